@@ -1,0 +1,92 @@
+#include "data/fileio.h"
+
+#include <cerrno>
+
+namespace {
+long fail_at = 0;   // operation number that fails, 0 = none
+long op_count = 0;  // operations since injection was (re)armed
+
+// Counts one operation; true when it is the one that must fail.
+bool injected_failure() {
+    ++op_count;
+    if (fail_at != 0 && op_count == fail_at) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+void tl_fail_nth(long n) {
+    fail_at = n;
+    op_count = 0;
+}
+
+long tl_operation_count() { return op_count; }
+
+FILE* tl_open(const char* name, const char* mode) {
+    if (injected_failure()) return nullptr;
+    return std::fopen(name, mode);
+}
+
+void tl_close(FILE* f) {
+    if (f) std::fclose(f);
+}
+
+bool tl_seek(FILE* f, long offset, int whence) {
+    if (injected_failure()) return false;
+    if (!f) return true;
+    if (offset < 0 && whence == SEEK_SET) {
+        errno = EINVAL;
+        return false;
+    }
+    return std::fseek(f, offset, whence) == 0;
+}
+
+long tl_tell(FILE* f) {
+    if (!f) return 0;
+    return std::ftell(f);
+}
+
+size_t tl_read(void* buf, size_t size, FILE* f) {
+    if (injected_failure()) return 0;
+    if (!f) return 0;
+    return std::fread(buf, 1, size, f);
+}
+
+size_t tl_write(const void* buf, size_t size, FILE* f) {
+    if (injected_failure()) return 0;
+    if (!f) {
+        errno = EBADF;
+        return 0;
+    }
+    return std::fwrite(buf, 1, size, f);
+}
+
+bool tl_flush(FILE* f) {
+    if (injected_failure()) return false;
+    if (!f) {
+        errno = EBADF;
+        return false;
+    }
+    return std::fflush(f) == 0;
+}
+
+long tl_length(FILE* f) {
+    if (!f) return 0;
+    if (!tl_seek(f, 0, SEEK_END)) return -1;
+    long len = tl_tell(f);
+    if (!tl_seek(f, 0, SEEK_SET)) return -1;
+    return len;
+}
+
+bool tl_valid_offset(FILE* f, int64_t offset, size_t size) {
+    if (offset < 0 || size == 0 || offset % int64_t(size) != 0) return false;
+    if (!f) return false;
+    // The length is taken without moving the stream: callers seek afterwards.
+    long here = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_END) != 0) return false;
+    long len = std::ftell(f);
+    if (here >= 0) std::fseek(f, here, SEEK_SET);
+    return len >= 0 && offset + int64_t(size) <= len;
+}

@@ -1,0 +1,31 @@
+// The file layer both programs use for every data-file access. Each call is one
+// "operation" that the fault injector can make fail (tests walk N upward through
+// a save or a rebuild). A null stream (a file that failed to open) behaves as an
+// empty file that cannot be written: seeks succeed, reads deliver 0 bytes,
+// writes deliver 0 bytes, flushes fail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+FILE* tl_open(const char* name, const char* mode);  // fopen; nullptr on failure (errno set)
+void tl_close(FILE* f);                              // fclose; null is fine
+bool tl_seek(FILE* f, long offset, int whence = SEEK_SET);
+long tl_tell(FILE* f);                               // -1 on failure, 0 for a null stream
+size_t tl_read(void* buf, size_t size, FILE* f);     // bytes delivered
+size_t tl_write(const void* buf, size_t size, FILE* f);  // bytes written
+bool tl_flush(FILE* f);
+
+// Length of the file in bytes (seek to end, tell, seek back to 0); 0 for a null
+// stream, -1 when the seeks fail.
+long tl_length(FILE* f);
+
+// A file offset taken from a file (coffset, combodexoffset, indexer) is only
+// used after this check: non-negative, a multiple of size, and a whole record
+// of size bytes fits below the file's length.
+bool tl_valid_offset(FILE* f, int64_t offset, size_t size);
+
+// Fault injection: the nth operation from now (1 = the next) fails with EIO.
+// 0 switches injection off. Operations are open, seek, read, write, flush.
+void tl_fail_nth(long n);
+long tl_operation_count();  // operations since the last tl_fail_nth / reset

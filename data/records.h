@@ -1,0 +1,119 @@
+// On-disk record types of the dictionary files. Every file is a plain array of
+// fixed-size records with no header; record k starts at k * sizeof(record).
+// Integers are little-endian two's complement. The structs are packed and read
+// and written whole, which is exact on the little-endian machines we build for.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little,
+              "records are read and written as raw little-endian bytes");
+
+// Byte offset of a CharacterRecord in tarnelo3.dat; the identity of a character.
+using RecordOffset = int32_t;
+
+// A GB 2312 code: two bytes 0xA1-0xFE, then a NUL. First byte 0 = no code.
+using GbCode = uint8_t[3];
+
+#pragma pack(push, 1)
+
+// tarnelo3.dat, 96 bytes.
+//   offset size field
+//     0     2   rad_num        radical 1-214, 0 = none
+//     2     2   total_strokes
+//     4     9   char_pinyin    NUL-terminated, lower case, 0x81 = u-umlaut
+//    13    35   char_means     NUL-terminated English meaning
+//    48     5   char_tone      NUL-terminated free text
+//    53    35   char_strokes   NUL-terminated classes '1'-'5'
+//    88     3   gbcode         GbCode
+//    91     1   (filler)
+//    92     4   combo1         kept as read
+struct CharacterRecord {
+    int16_t rad_num;
+    int16_t total_strokes;
+    char char_pinyin[9];
+    char char_means[35];
+    char char_tone[5];
+    char char_strokes[35];
+    uint8_t gbcode[3];
+    uint8_t filler;
+    int32_t combo1;
+};
+static_assert(sizeof(CharacterRecord) == 96);
+static_assert(offsetof(CharacterRecord, total_strokes) == 2);
+static_assert(offsetof(CharacterRecord, char_pinyin) == 4);
+static_assert(offsetof(CharacterRecord, char_means) == 13);
+static_assert(offsetof(CharacterRecord, char_tone) == 48);
+static_assert(offsetof(CharacterRecord, char_strokes) == 53);
+static_assert(offsetof(CharacterRecord, gbcode) == 88);
+static_assert(offsetof(CharacterRecord, combo1) == 92);
+
+// tlsc.idx, 6 bytes: 0 total_strokes, 2 coffset.
+struct StrokeIndexEntry {
+    int16_t total_strokes;
+    int32_t coffset;
+};
+static_assert(sizeof(StrokeIndexEntry) == 6);
+static_assert(offsetof(StrokeIndexEntry, coffset) == 2);
+
+// tlrad.idx, 6 bytes: 0 radical, 2 coffset.
+struct RadicalIndexEntry {
+    int16_t radical;
+    int32_t coffset;
+};
+static_assert(sizeof(RadicalIndexEntry) == 6);
+static_assert(offsetof(RadicalIndexEntry, coffset) == 2);
+
+// tlpy.idx, 14 bytes: 0 pinyin (9), 9 filler, 10 coffset.
+struct PinyinIndexEntry {
+    char pinyin[9];
+    uint8_t filler;
+    int32_t coffset;
+};
+static_assert(sizeof(PinyinIndexEntry) == 14);
+static_assert(offsetof(PinyinIndexEntry, coffset) == 10);
+
+// tlgb.idx, 8 bytes: 0 gbcode (3), 3 filler, 4 coffset.
+struct GbIndexEntry {
+    uint8_t gbcode[3];
+    uint8_t filler;
+    int32_t coffset;
+};
+static_assert(sizeof(GbIndexEntry) == 8);
+static_assert(offsetof(GbIndexEntry, coffset) == 4);
+
+// tarnelo3.rad, 76 bytes, one per radical in chart order.
+//   0 chart_bitmap   24 rows of 3 bytes, MSB leftmost, set bit = ink
+//  72 chart_reserved never read or written
+//  74 chart_radical  radical number
+struct RadicalChartEntry {
+    uint8_t chart_bitmap[72];
+    int16_t chart_reserved;
+    int16_t chart_radical;
+};
+static_assert(sizeof(RadicalChartEntry) == 76);
+static_assert(offsetof(RadicalChartEntry, chart_radical) == 74);
+
+// tlcombos.dat, 44 bytes: 0 indexer (owner's RecordOffset), 4 combotext.
+// combotext bytes 0-38 are the 39 display columns (blank-filled, a byte above
+// 0x80 starts a two-byte GB code), byte 39 is 0.
+struct ComboRecord {
+    int32_t indexer;
+    uint8_t combotext[40];
+};
+static_assert(sizeof(ComboRecord) == 44);
+static_assert(offsetof(ComboRecord, combotext) == 4);
+
+// tlcombos.dex, 8 bytes: 0 combodexoffset (byte offset in tlcombos.dat), 4 coffset.
+struct ComboIndexEntry {
+    int32_t combodexoffset;
+    int32_t coffset;
+};
+static_assert(sizeof(ComboIndexEntry) == 8);
+static_assert(offsetof(ComboIndexEntry, coffset) == 4);
+
+#pragma pack(pop)
+
+// Record number of an offset (offset / 96 in 32-bit arithmetic).
+inline int32_t record_number(RecordOffset off) { return off / int32_t(sizeof(CharacterRecord)); }

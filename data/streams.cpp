@@ -1,0 +1,25 @@
+#include "data/streams.h"
+
+#include "data/fileio.h"
+
+FILE* xcharfileptr = nullptr;
+FILE* xradchartptr = nullptr;
+FILE* xf24ptr = nullptr;
+FILE* xf16ptr = nullptr;
+FILE* xcombosptr = nullptr;
+FILE* xcombosrwptr = nullptr;
+FILE* xcombodexptr = nullptr;
+FILE* xscidxptr = nullptr;
+FILE* xradidxptr = nullptr;
+FILE* xpyidxptr = nullptr;
+FILE* xgbidxptr = nullptr;
+
+void close_data_files() {
+    FILE** all[] = {&xcharfileptr, &xradchartptr, &xf24ptr,    &xf16ptr,
+                    &xcombosptr,   &xcombosrwptr, &xcombodexptr, &xscidxptr,
+                    &xradidxptr,   &xpyidxptr,    &xgbidxptr};
+    for (FILE** f : all) {
+        tl_close(*f);
+        *f = nullptr;
+    }
+}

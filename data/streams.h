@@ -1,0 +1,20 @@
+// The eleven data-file streams of tarnelo, opened once at start-up
+// (open_data_files, app/startup) and kept open for the whole run. A stream that
+// failed to open stays nullptr; the file layer then treats it as empty.
+#pragma once
+#include <cstdio>
+
+extern FILE* xcharfileptr;    // tarnelo3.dat  "r+b"
+extern FILE* xradchartptr;    // tarnelo3.rad  "rb"
+extern FILE* xf24ptr;         // tarnelo.f24   "rb"
+extern FILE* xf16ptr;         // tarnelo.f16   "rb"
+extern FILE* xcombosptr;      // tlcombos.dat  "a+b": reading and appending
+extern FILE* xcombosrwptr;    // tlcombos.dat  "r+b": rewriting in place
+extern FILE* xcombodexptr;    // tlcombos.dex  "a+b"
+extern FILE* xscidxptr;       // tlsc.idx      "r+b"
+extern FILE* xradidxptr;      // tlrad.idx     "r+b"
+extern FILE* xpyidxptr;       // tlpy.idx      "r+b"
+extern FILE* xgbidxptr;       // tlgb.idx      "r+b"
+
+// Closes every open stream and sets it to nullptr.
+void close_data_files();

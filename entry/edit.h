@@ -1,0 +1,20 @@
+// Editing entries: the edit menu, the field editor, the save, and the flags of
+// editing (their transitions are tabled where each is set).
+#pragma once
+#include <cstdint>
+
+#include "data/records.h"
+
+extern RecordOffset current_offset;  // the record under edit; every save writes there
+extern uint8_t edit_mode;            // the edit menu, the line editor or a lookup from it is active
+extern uint8_t record_modified;      // the entry under edit holds changes the next save writes
+extern uint8_t new_line;             // a new compound-word line waits to be appended
+extern uint8_t line_edited;          // a listed line was changed and waits to be rewritten
+extern uint8_t combo_saved;          // 1: no line edit open; 0: combo_buffer holds an open edit
+extern uint8_t combo_list_mode;      // a lookup was started from the line editor
+
+void draw_edit_menu();
+void edit_fields();
+void save_record();
+
+void edit_reset();

@@ -1,0 +1,3 @@
+// STUB: to be replaced by the real implementation.
+#include "entry/view.h"
+void show_entry(RecordOffset) {}

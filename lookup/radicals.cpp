@@ -1,0 +1,6 @@
+// STUB: to be replaced by the real implementation.
+#include "lookup/radicals.h"
+RadicalChartEntry current_radical;
+void show_radical_chart() {}
+void find_radical(int16_t) {}
+void radicals_reset() {}

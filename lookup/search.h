@@ -1,0 +1,25 @@
+// The index searches and the result grid.
+#pragma once
+#include <cstdint>
+
+#include "data/records.h"
+#include "ui/zones.h"
+
+struct ResultList {
+    int32_t count;
+    RecordOffset offsets[200];
+};
+
+extern ResultList results;          // filled by every search, in index order
+extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
+extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
+extern ZoneId next_zone_id;            // first dynamic zone id not taken by the compound-word panel
+
+void search_radical();               // the chart cell is current_zone
+void search_pinyin();
+void search_stroke_count(int16_t n); // 0 cancels
+void search_gbcode(const uint8_t* code);  // nullptr: ask for one; empty cancels
+void show_results();
+RecordOffset pick_result();          // the record of the clicked cell (current_zone)
+
+void search_reset();

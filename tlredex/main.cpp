@@ -1,0 +1,3 @@
+#include "tlredex/redex.h"
+
+int main() { return tlredex_run(); }

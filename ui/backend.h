@@ -1,0 +1,22 @@
+// What the portable adapter needs from a backend (ui/sdl or ui/headless).
+#pragma once
+#include <cstdint>
+
+bool backend_open();                 // the real window or the in-memory screen; false = no display
+void backend_close();                // back to "text mode": window closed
+// Delivers pending input: keys go to keyboard_push, pointer events to
+// mouse_event. With wait, blocks briefly (a few ms) when nothing is pending.
+void backend_pump(bool wait);
+void backend_present_if_dirty();     // shows the planes when they changed
+void backend_beep();
+void backend_warp(int x, int y);     // the real pointer follows mousedrv_set_position
+bool backend_has_pointer();
+[[noreturn]] void backend_exit(int status);
+
+// Provided by the portable side for the backends.
+void keyboard_push(int ch);          // a typed key byte into the type-ahead queue
+void mouse_event(int event, int buttons, int x, int y);  // raw driver event (clamped, masked, dispatched)
+extern bool screen_dirty;            // set by every change of the planes
+// The 640x480 picture as colour indices, composed from the planes, with the
+// pointer arrow drawn over it while it is shown.
+void compose_frame(uint8_t* out /* 640*480 */);

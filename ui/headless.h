@@ -1,0 +1,31 @@
+// The headless backend's script: input that tests queue before running the
+// program, and views of what the program showed. When the program waits for
+// input and the script is used up, the backend throws ScriptDone; platform_exit
+// throws ProgramExit. Both unwind to the test.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ScriptDone {};
+struct ProgramExit { int status; };
+
+void headless_reset();                  // empty script, fresh screen, display and mouse present
+void headless_set_display(bool present);  // false: set_video_mode(VIDEO_GRAPHICS) fails
+void headless_set_mouse(bool present);    // false: mousedrv_reset reports no driver
+
+void script_key(int ch);                // one plain key byte
+void script_text(const char* s);        // each byte a key
+void script_ext(int scan);              // extended key: 0 then scan
+void script_alt(char letter);           // Alt+letter as its set-1 scan code
+void script_press(int x, int y);        // left press at a screen pixel
+void script_move(int x, int y);         // movement with the buttons as they are
+void script_release(int x, int y);      // left release
+void script_click(int x, int y);        // press then release at one point
+void script_drag(const std::vector<std::pair<int, int>>& points);  // press, moves, release
+size_t script_pending();                // events not yet delivered
+
+int headless_beeps();                   // beeps since the reset
+std::string headless_text_row(int row); // the characters written on screen row 1-30 (80, blank = ' ')
+bool headless_write_png(const char* path);  // the composed 640x480 picture
+bool headless_pointer_shown();

@@ -1,0 +1,71 @@
+// The platform services tarnelo draws, reads keys and follows the pointer
+// through: a 640x480 16-colour screen with a text layer, the four-plane video
+// memory of the adapter, a mouse driver and a PC keyboard. The portable parts
+// (video memory, drawing, text layer) live in ui/adapter.cpp and ui/keyboard.cpp;
+// a backend (ui/sdl or ui/headless, chosen at link time) turns the planes into
+// pixels and supplies input. No SDL type appears here.
+#pragma once
+#include <cstdint>
+
+// ---- Display ---------------------------------------------------------------
+enum { VIDEO_TEXT = 3, VIDEO_GRAPHICS = 18 };  // default text mode; 640x480x16
+enum { CLEAR_SCREEN = 0, CLEAR_CLIP = 1, CLEAR_WINDOW = 2 };
+
+bool set_video_mode(int mode);           // false when the mode cannot be had
+void video_config(int* width, int* height);
+void text_window(int r1, int c1, int r2, int c2);  // 1-based screen cells; position (1,1)
+void text_position(int row, int col);    // 1-based, inside the text window
+void get_text_position(int* row, int* col);
+void text_color(int c);
+void draw_color(int c);
+void out_text(const char* s);            // cells in the text colour on colour 0; "\n"; wrap; scroll
+void out_char(int ch);                   // one character at the text position, as out_text
+void fill_rect(int x1, int y1, int x2, int y2);   // viewport coordinates, clipped
+void frame_rect(int x1, int y1, int x2, int y2);
+void draw_line(int x1, int y1, int x2, int y2);
+void plot(int x, int y);
+void set_viewport(int x1, int y1, int x2, int y2);  // origin (x1,y1), clip = the rectangle
+void set_clip(int x1, int y1, int x2, int y2);      // screen pixels
+void clear_screen(int form);             // to colour 0; forms 0 and 2 reset the position
+void text_cursor(bool on);
+
+// ---- Video memory (four planes, 80 bytes a row, offset y*80 + x/8, bit 7 leftmost)
+void plane_mask(int m);                  // planes that writes reach; 15 all
+void write_mode(int m);                  // 0 or 2
+void bit_mask(int m);                    // pixels of a byte a write changes
+uint8_t video_read(long offset);         // loads the latches
+void video_write(long offset, uint8_t value);
+
+// Colour 0-15 of screen pixel (x, y), from the planes.
+int pixel_at(int x, int y);
+
+// ---- Mouse driver ----------------------------------------------------------
+// Event bits passed to the handler: bit 0 movement, 1 left press, 2 left release,
+// 3 right press, 4 right release. Buttons: bit 0 left, bit 1 right.
+using MouseHandlerFn = void (*)(int event, int buttons, int x, int y);
+bool mousedrv_reset();                   // false without a pointer; hides it, drops the handler
+void mousedrv_show();
+void mousedrv_hide();
+void mousedrv_state(int* buttons, int* x, int* y);
+void mousedrv_set_position(int x, int y);
+void mousedrv_limit_x(int x1, int x2);
+void mousedrv_limit_y(int y1, int y2);
+void mousedrv_install(MouseHandlerFn fn, int mask);  // called for events in mask
+
+// ---- Keyboard and console --------------------------------------------------
+bool key_ready();       // a key is held back or typed (pumps events, never busy-spins)
+int read_key();         // held-back key first, else waits; extended keys: 0 then scan code
+bool unread_key(int ch);  // holds one key for read_key; false while one is held
+void flush_keys();      // discards type-ahead; a held-back key stays
+void beep();
+
+// ---- Process ---------------------------------------------------------------
+// Ends the process with this status (the headless backend throws ProgramExit).
+[[noreturn]] void platform_exit(int status);
+
+// Called by waits that found nothing pending: lets the backend sleep briefly
+// and present the picture. The keyboard services call it themselves.
+void platform_idle();
+
+// Resets every service to its state at process start (tests).
+void platform_reset();

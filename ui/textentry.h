@@ -1,0 +1,16 @@
+// The line editor every typed input goes through, the four fields built on it
+// and the two on-screen key pads whose keys type by click.
+#pragma once
+#include <cstdint>
+
+extern uint8_t entered_gbcode[3];  // filled and returned by read_gbcode
+
+void read_line(char* buffer, int maximum);  // buffer holds maximum + 1 bytes
+int16_t read_radical_number();              // 0-214, 0 for an empty entry
+const char* read_pinyin();                  // lower case, 0x81 = u-umlaut; the caller copies it
+int16_t ask_stroke_count();                 // digit pad, prompt, 0 cancels
+const uint8_t* read_gbcode();               // entered_gbcode; empty for "" or "0000"
+void draw_letter_pad();
+void draw_digit_pad();
+
+void textentry_reset();
