@@ -7,7 +7,9 @@ extern uint8_t entered_gbcode[3];  // filled and returned by read_gbcode
 
 void read_line(char* buffer, int maximum);  // buffer holds maximum + 1 bytes
 int16_t read_radical_number();              // 0-214, 0 for an empty entry
-const char* read_pinyin();                  // lower case, 0x81 = u-umlaut; the caller copies it
+// Lower case, 0x81 = u-umlaut; at most maximum letters (the editor passes 8,
+// which is what char_pinyin holds). The caller copies the text.
+const char* read_pinyin(int maximum = 9);
 int16_t ask_stroke_count();                 // digit pad, prompt, 0 cancels
 const uint8_t* read_gbcode();               // entered_gbcode; empty for "" or "0000"
 void draw_letter_pad();
