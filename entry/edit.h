@@ -17,4 +17,12 @@ void draw_edit_menu();
 void edit_fields();
 void save_record();
 
+// The edit commands of the dispatcher: 12 "[ Edit ]", 13 "sAve", 15 "Text",
+// 16 "strOkes", 17 "comBos" (edit menu).
+void command_edit();
+void command_save();
+void command_text();
+void command_strokes();
+void command_edit_combos();
+
 void edit_reset();

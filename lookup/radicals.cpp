@@ -2,5 +2,5 @@
 #include "lookup/radicals.h"
 RadicalChartEntry current_radical;
 void show_radical_chart() {}
-void find_radical(int16_t) {}
+bool find_radical(int16_t) { return false; }
 void radicals_reset() {}

@@ -7,6 +7,6 @@
 extern RadicalChartEntry current_radical;  // read by the chart, find_radical and the radical search
 
 void show_radical_chart();
-void find_radical(int16_t n);
+bool find_radical(int16_t n);  // false (buffer unchanged) when no chart record carries n
 
 void radicals_reset();

@@ -14,12 +14,20 @@ extern ResultList results;          // filled by every search, in index order
 extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
 extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
 extern ZoneId next_zone_id;            // first dynamic zone id not taken by the compound-word panel
+extern int32_t results_matched;        // matches of the last search, shown or not (>= results.count)
+
+// How many results the grid can show now: ids from next_zone_id stay below 200,
+// cells stay on the screen (19 columns of 11, or 9 beside the compound-word
+// panel), and never more than the list holds.
+int32_t result_capacity();
+// Counts a match of the running search and keeps it when there is room.
+void add_result(RecordOffset offset);
 
 void search_radical();               // the chart cell is current_zone
 void search_pinyin();
 void search_stroke_count(int16_t n); // 0 cancels
 void search_gbcode(const uint8_t* code);  // nullptr: ask for one; empty cancels
 void show_results();
-RecordOffset pick_result();          // the record of the clicked cell (current_zone)
+RecordOffset pick_result();          // the record of the clicked cell (current_zone); -1 when it names no cell
 
 void search_reset();
