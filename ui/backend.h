@@ -20,3 +20,15 @@ extern bool screen_dirty;            // set by every change of the planes
 // The 640x480 picture as colour indices, composed from the planes, with the
 // pointer arrow drawn over it while it is shown.
 void compose_frame(uint8_t* out /* 640*480 */);
+
+// ---- Shared between the portable side and the backends ---------------------
+// The standard 16-colour palette as R, G, B bytes; never changed.
+extern const uint8_t vga_palette[16][3];
+// The characters text output last wrote on screen row 1-30 (80 bytes, blank
+// = ' '; a fill, a clear or a scroll that covers a cell blanks it).
+const char* adapter_text_row(int row);
+// True while the driver shows its pointer; *x, *y its position.
+bool mousedrv_pointer_visible(int* x, int* y);
+void adapter_reset();                // registers, text state, planes cleared
+void keyboard_reset();               // queue and held-back key emptied
+void mousedrv_reset_state();         // driver state at process start

@@ -1,11 +1,58 @@
-// STUB: to be replaced by the real implementation.
-#include "ui/platform.h"
+// The keyboard and console services: a type-ahead queue filled by the backend,
+// one held-back key in front of it, and the bell.
+#include <cstddef>
+#include <deque>
+
 #include "ui/backend.h"
-bool key_ready() { return false; }
-int read_key() { return 27; }
-bool unread_key(int) { return true; }
-void flush_keys() {}
-void beep() {}
-void keyboard_push(int) {}
-void platform_idle() {}
+#include "ui/platform.h"
+
+namespace {
+// Type-ahead, oldest first; an extended key is two entries, 0 then its scan
+// code. Bounded like a keyboard buffer so a stuck key cannot grow it forever.
+std::deque<int> type_ahead;
+constexpr size_t kTypeAheadMax = 256;
+int held_key = -1;  // the key unread_key holds back, -1 when none
+}  // namespace
+
+void keyboard_push(int ch) {
+    if (type_ahead.size() >= kTypeAheadMax) return;
+    type_ahead.push_back(ch & 0xFF);
+}
+
+bool key_ready() {
+    if (held_key >= 0 || !type_ahead.empty()) return true;
+    backend_pump(true);
+    // A pointer event may have held back an Enter (a click on the background).
+    return held_key >= 0 || !type_ahead.empty();
+}
+
+int read_key() {
+    while (held_key < 0 && type_ahead.empty()) backend_pump(true);
+    if (held_key >= 0) {
+        int ch = held_key;
+        held_key = -1;
+        return ch;
+    }
+    int ch = type_ahead.front();
+    type_ahead.pop_front();
+    return ch;
+}
+
+bool unread_key(int ch) {
+    if (held_key >= 0) return false;
+    held_key = ch & 0xFF;
+    return true;
+}
+
+void flush_keys() { type_ahead.clear(); }
+
+void beep() { backend_beep(); }
+
+void platform_idle() { backend_pump(true); }
+
 [[noreturn]] void platform_exit(int status) { backend_exit(status); }
+
+void keyboard_reset() {
+    type_ahead.clear();
+    held_key = -1;
+}
