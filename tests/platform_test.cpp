@@ -10,6 +10,7 @@
 #include "ui/backend.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/sdl/keymap.h"
 
 namespace {
 
@@ -278,6 +279,69 @@ TEST_F(Platform, AltLettersAreSetOneScanCodes) {
         EXPECT_EQ(read_key(), 0);
         EXPECT_EQ(read_key(), scan) << letter;
     }
+}
+
+// ---- Window keyboard translation ----------------------------------------------
+
+TEST(KeyMap, KeyPresses) {
+    using namespace keymap;
+    struct Case { const char* name; int scancode; bool alt, numlock; int count, b0, b1; bool swallow; };
+    const Case kCases[] = {
+        {"Enter", SC_RETURN, false, false, 1, 13, 0, false},
+        {"keypad Enter", SC_KP_ENTER, false, true, 1, 13, 0, false},
+        {"ESC", SC_ESCAPE, false, false, 1, 27, 0, false},
+        {"Backspace", SC_BACKSPACE, false, false, 1, 8, 0, false},
+        {"Tab", SC_TAB, false, false, 1, 9, 0, false},
+        {"Up", SC_UP, false, false, 2, 0, 72, false},
+        {"Down", SC_DOWN, false, false, 2, 0, 80, false},
+        {"Left", SC_LEFT, false, false, 2, 0, 75, false},
+        {"Right", SC_RIGHT, false, false, 2, 0, 77, false},
+        {"Page Up", SC_PAGEUP, false, false, 2, 0, 73, false},
+        {"Page Down", SC_PAGEDOWN, false, false, 2, 0, 81, false},
+        {"keypad 9 is Page Up without Num Lock", SC_KP_9, false, false, 2, 0, 73, false},
+        {"keypad 3 is Page Down", SC_KP_3, false, false, 2, 0, 81, false},
+        {"keypad 8 is Up", SC_KP_8, false, false, 2, 0, 72, false},
+        {"keypad 9 with Num Lock types a digit as text", SC_KP_9, false, true, 0, 0, 0, false},
+        {"Alt+A", SC_A, true, false, 2, 0, 30, true},
+        {"Alt+P", SC_A + ('p' - 'a'), true, false, 2, 0, 25, true},
+        {"Alt+X", SC_A + ('x' - 'a'), true, false, 2, 0, 45, true},
+        {"Alt+Z", SC_Z, true, false, 2, 0, 44, true},
+        {"plain letter comes as text", SC_A, false, false, 0, 0, 0, false},
+        {"Alt+Up is still Up", SC_UP, true, false, 2, 0, 72, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        KeyBytes k = key_down(c.scancode, c.alt, c.numlock);
+        ASSERT_EQ(k.count, c.count);
+        if (c.count >= 1) {
+            EXPECT_EQ(k.b[0], c.b0);
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(k.b[1], c.b1);
+        }
+        EXPECT_EQ(key_swallows_text(c.scancode, c.alt), c.swallow);
+    }
+}
+
+TEST(KeyMap, TextEvents) {
+    struct Case { const char* name; const char* utf8; std::string want; };
+    const Case kCases[] = {
+        {"ASCII as is", "aZ 9~", "aZ 9~"},
+        {"u with diaeresis is 0x81", "l\xC3\xBC", "l\x81"},
+        {"other Latin-1 dropped", "\xC3\xA9x", "x"},
+        {"a hanzi (three bytes) dropped whole", "\xE4\xB8\xAD!", "!"},
+        {"an emoji (four bytes) dropped whole", "\xF0\x9F\x98\x80" "a", "a"},
+        {"controls dropped", "\x7F\x01" "b", "b"},
+        {"a truncated sequence at the end", "c\xC3", "c"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        uint8_t out[32];
+        int n = keymap::key_text(c.utf8, out, 32);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(n)), c.want);
+    }
+    uint8_t small[2];
+    EXPECT_EQ(keymap::key_text("abcdef", small, 2), 2);  // never past the buffer
 }
 
 // ---- Mouse driver -------------------------------------------------------------

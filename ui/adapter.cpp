@@ -153,6 +153,7 @@ void next_line() {
 }
 
 void put_text_char(uint8_t ch) {
+    if (video_mode == VIDEO_TEXT) backend_text_out(ch);
     if (ch == '\n') {
         next_line();
     } else if (ch == 7) {
@@ -356,21 +357,26 @@ const char* const kArrow[] = {
     "XoX XooX",   "XX  XooX",    "X    XooX",   "     XooX",
     "      XX",
 };
+
+// expand[p][b]: the eight pixels of plane byte b as colour bits of plane p,
+// leftmost pixel first in memory, so a row byte becomes 8 pixels in four ORs.
+uint64_t expand[4][256];
+const bool expand_ready = [] {
+    for (int p = 0; p < 4; ++p)
+        for (int b = 0; b < 256; ++b) {
+            uint8_t px[8];
+            for (int i = 0; i < 8; ++i) px[i] = uint8_t(((b >> (7 - i)) & 1) << p);
+            std::memcpy(&expand[p][b], px, 8);
+        }
+    return true;
+}();
 }  // namespace
 
 void compose_frame(uint8_t* out) {
-    for (int y = 0; y < kHeight; ++y) {
-        const long row = long(y) * kRowBytes;
-        uint8_t* o = out + y * kWidth;
-        for (int xb = 0; xb < kRowBytes; ++xb) {
-            uint8_t b0 = planes[0][row + xb], b1 = planes[1][row + xb];
-            uint8_t b2 = planes[2][row + xb], b3 = planes[3][row + xb];
-            for (int i = 0; i < 8; ++i) {
-                int s = 7 - i;
-                *o++ = uint8_t(((b0 >> s) & 1) | (((b1 >> s) & 1) << 1) |
-                               (((b2 >> s) & 1) << 2) | (((b3 >> s) & 1) << 3));
-            }
-        }
+    for (long at = 0; at < kPlaneBytes; ++at) {
+        uint64_t v = expand[0][planes[0][at]] | expand[1][planes[1][at]] |
+                     expand[2][planes[2][at]] | expand[3][planes[3][at]];
+        std::memcpy(out + at * 8, &v, 8);
     }
     if (cursor_on) {
         int r = win_r1 + text_row - 2, c = win_c1 + text_col - 2;

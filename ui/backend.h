@@ -32,3 +32,6 @@ bool mousedrv_pointer_visible(int* x, int* y);
 void adapter_reset();                // registers, text state, planes cleared
 void keyboard_reset();               // queue and held-back key emptied
 void mousedrv_reset_state();         // driver state at process start
+// Text output while the screen is in text mode (no window): the SDL backend
+// writes it to standard output so a message shown then is seen.
+void backend_text_out(int ch);

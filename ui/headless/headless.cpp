@@ -198,3 +198,5 @@ bool headless_write_png(const char* path) {
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     return std::fclose(f) == 0 && ok;
 }
+
+void backend_text_out(int) {}

@@ -1,11 +1,318 @@
-// STUB: to be replaced by the real implementation.
+// The SDL2 backend: a real window showing the planes at a whole-number scale,
+// the program's own arrow pointer, keyboard and pointer input turned into PC
+// keyboard bytes and mouse-driver events, and a short tone for the bell.
+//
+// Waiting never spins: with nothing pending, a pump sleeps in
+// SDL_WaitEventTimeout for up to 10 ms, and the picture is presented only when
+// it changed, at most 60 times a second.
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <vector>
+
 #include "ui/backend.h"
-bool backend_open() { return false; }
-void backend_close() {}
-void backend_pump(bool) {}
-void backend_present_if_dirty() {}
-void backend_beep() {}
-void backend_warp(int, int) {}
+#include "ui/platform.h"
+#include "ui/sdl/keymap.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr Uint32 kMinPresentMs = 16;   // at most ~60 presents a second
+constexpr int kWaitMs = 10;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+bool force_present = false;            // the window was exposed or resized
+Uint32 last_present = 0;
+std::vector<uint8_t> frame(kWidth * kHeight);
+std::vector<Uint32> pixels(kWidth * kHeight);
+
+// Input translated from window events, delivered one per pump in order: a
+// fast stroke's press, movements and release reach the driver unmerged.
+struct Input {
+    bool pointer;
+    int count;
+    uint8_t bytes[8];
+    int event, buttons, x, y;
+};
+std::deque<Input> pending;
+bool drop_next_text = false;           // the text event after an Alt+letter
+int held_buttons = 0;                  // bit 0 left, bit 1 right, as the events left them
+bool skip_warp_motion = false;         // the motion event our own warp causes
+int warp_x = 0, warp_y = 0;
+
+SDL_AudioDeviceID audio = 0;
+bool audio_failed = false;
+
+int buttons_of(Uint32 state) {
+    return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0);
+}
+
+void queue_keys(const uint8_t* b, int n) {
+    if (n <= 0) return;
+    Input in{false, 0, {}, 0, 0, 0, 0};
+    for (int i = 0; i < n && i < 8; ++i) in.bytes[in.count++] = b[i];
+    pending.push_back(in);
+}
+
+void queue_pointer(int event, int buttons, int x, int y) {
+    pending.push_back(Input{true, 0, {}, event, buttons, x, y});
+}
+
+void toggle_fullscreen() {
+    Uint32 flags = SDL_GetWindowFlags(window);
+    SDL_SetWindowFullscreen(window, (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0
+                                                                          : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    force_present = true;
+}
+
+// The largest whole scale at which the window fits comfortably on the
+// display's usable area (2 on 1600x1200), at least 1.
+int choose_scale() {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
+    int s = std::min(r.w * 9 / 10 / kWidth, r.h * 9 / 10 / kHeight);
+    return s < 1 ? 1 : s;
+}
+
+void translate(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        platform_exit(1);
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_exit(1);
+        force_present = true;
+        break;
+    case SDL_KEYDOWN: {
+        drop_next_text = false;
+        int sc = e.key.keysym.scancode;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (alt && (sc == keymap::SC_RETURN || sc == keymap::SC_KP_ENTER)) {
+            toggle_fullscreen();
+            break;
+        }
+        keymap::KeyBytes k = keymap::key_down(sc, alt, (e.key.keysym.mod & KMOD_NUM) != 0);
+        queue_keys(k.b, k.count);
+        drop_next_text = keymap::key_swallows_text(sc, alt);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        if (drop_next_text) {
+            drop_next_text = false;
+            break;
+        }
+        uint8_t b[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        int n = keymap::key_text(e.text.text, b, int(sizeof b));
+        for (int i = 0; i < n; ++i) queue_keys(&b[i], 1);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (skip_warp_motion && e.motion.x == warp_x && e.motion.y == warp_y) {
+            skip_warp_motion = false;
+            break;
+        }
+        held_buttons = buttons_of(e.motion.state);
+        queue_pointer(1, held_buttons, e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        int ev = 0, bit = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) { ev = down ? 2 : 4; bit = 1; }
+        else if (e.button.button == SDL_BUTTON_RIGHT) { ev = down ? 8 : 16; bit = 2; }
+        if (!ev) break;
+        held_buttons = down ? (held_buttons | bit) : (held_buttons & ~bit);
+        queue_pointer(ev, held_buttons, e.button.x, e.button.y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void deliver_one() {
+    if (pending.empty()) return;
+    Input in = pending.front();
+    pending.pop_front();
+    if (in.pointer) {
+        mouse_event(in.event, in.buttons, in.x, in.y);
+    } else {
+        for (int i = 0; i < in.count; ++i) keyboard_push(in.bytes[i]);
+    }
+}
+
+void present() {
+    compose_frame(frame.data());
+    Uint32 palette[16];
+    for (int i = 0; i < 16; ++i)
+        palette[i] = 0xFF000000u | Uint32(vga_palette[i][0]) << 16 | Uint32(vga_palette[i][1]) << 8 |
+                     vga_palette[i][2];
+    for (int i = 0; i < kWidth * kHeight; ++i) pixels[size_t(i)] = palette[frame[size_t(i)] & 15];
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    screen_dirty = false;
+    force_present = false;
+    last_present = SDL_GetTicks();
+}
+
+// Without a window (text mode) keys come from standard input, so a message
+// shown in text mode can still be answered; at the end of the input every
+// wait gets an ESC rather than hanging for ever.
+void pump_console(bool wait) {
+    struct pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, wait ? kWaitMs : 0) <= 0) return;
+    unsigned char c;
+    ssize_t n = read(0, &c, 1);
+    if (n == 1) {
+        keyboard_push(c == '\n' ? 13 : c);
+    } else {
+        keyboard_push(27);
+        if (wait) SDL_Delay(kWaitMs);
+    }
+}
+
+}  // namespace
+
+bool backend_open() {
+    if (window) return true;
+    // Without these hints SDL quietly opens an invisible offscreen window when
+    // there is no display; an SDL_VIDEODRIVER in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "tarnelo: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    int s = choose_scale();
+    window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * s,
+                              kHeight * s, SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer) {
+        SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
+        SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    kWidth, kHeight);
+    }
+    if (!texture) {
+        std::fprintf(stderr, "tarnelo: cannot open the window: %s\n", SDL_GetError());
+        backend_close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    pending.clear();
+    held_buttons = 0;
+    drop_next_text = false;
+    skip_warp_motion = false;
+    force_present = true;
+    return true;
+}
+
+void backend_close() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window = nullptr;
+    pending.clear();
+}
+
+void backend_pump(bool wait) {
+    if (!window) {
+        pump_console(wait);
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+    if (pending.empty() && wait) {
+        Uint32 since = SDL_GetTicks() - last_present;
+        bool dirty = screen_dirty || force_present;
+        if (dirty && since >= kMinPresentMs) {
+            present();
+            dirty = false;
+        }
+        // Wake up in time for a present that the rate limit held back.
+        int timeout = kWaitMs;
+        if (dirty) timeout = std::max(1, std::min(kWaitMs, int(kMinPresentMs - since)));
+        if (SDL_WaitEventTimeout(&e, timeout)) {
+            translate(e);
+            while (SDL_PollEvent(&e)) translate(e);
+        }
+    }
+    deliver_one();
+    if (SDL_GetTicks() - last_present >= kMinPresentMs) backend_present_if_dirty();
+}
+
+void backend_present_if_dirty() {
+    if (window && (screen_dirty || force_present)) present();
+}
+
+// A 100 ms square-wave tone at 880 Hz; nothing when there is no audio.
+void backend_beep() {
+    if (audio_failed) return;
+    if (!audio) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            !(audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0))) {
+            audio_failed = true;
+            return;
+        }
+        if (have.format != AUDIO_S16SYS || have.channels != 1) {
+            SDL_CloseAudioDevice(audio);
+            audio = 0;
+            audio_failed = true;
+            return;
+        }
+        SDL_PauseAudioDevice(audio, 0);
+    }
+    if (SDL_GetQueuedAudioSize(audio) > 0) return;  // a tone is still sounding
+    int rate = 22050, n = rate / 10;
+    std::vector<int16_t> tone(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) tone[size_t(i)] = ((i * 880 * 2 / rate) & 1) ? 3000 : -3000;
+    SDL_QueueAudio(audio, tone.data(), Uint32(n * 2));
+}
+
+void backend_warp(int x, int y) {
+    if (!window) return;
+    int wx, wy;
+    // The centre of the logical pixel, so a scaled window lands inside it.
+    SDL_RenderLogicalToWindow(renderer, float(x) + 0.5f, float(y) + 0.5f, &wx, &wy);
+    warp_x = x;
+    warp_y = y;
+    skip_warp_motion = true;
+    SDL_WarpMouseInWindow(window, wx, wy);
+}
+
 bool backend_has_pointer() { return true; }
-[[noreturn]] void backend_exit(int status) { std::exit(status); }
+
+[[noreturn]] void backend_exit(int status) {
+    std::fflush(nullptr);
+    backend_close();
+    if (audio) SDL_CloseAudioDevice(audio);
+    SDL_Quit();
+    std::exit(status);
+}
+
+void backend_text_out(int ch) {
+    if (ch == 7) return;  // the bell sounds through backend_beep
+    if (ch == 0x81) std::fputs("\xC3\xBC", stdout);  // the console's u with diaeresis
+    else std::fputc(ch, stdout);
+    if (ch == '\n') std::fflush(stdout);
+}

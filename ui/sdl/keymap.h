@@ -1,0 +1,106 @@
+// Translation of the window system's keyboard events into the bytes a PC
+// keyboard delivers: plain keys as one byte, extended keys as 0 and the set-1
+// scan code. Pure functions over SDL's numeric scancodes (stable values, so no
+// SDL header is needed here and tests compile this on the headless build).
+#pragma once
+#include <cstdint>
+
+namespace keymap {
+
+// SDL scancode values used below.
+enum : int {
+    SC_A = 4, SC_Z = 29,
+    SC_RETURN = 40, SC_ESCAPE = 41, SC_BACKSPACE = 42, SC_TAB = 43,
+    SC_INSERT = 73, SC_HOME = 74, SC_PAGEUP = 75, SC_DELETE = 76, SC_END = 77, SC_PAGEDOWN = 78,
+    SC_RIGHT = 79, SC_LEFT = 80, SC_DOWN = 81, SC_UP = 82,
+    SC_KP_ENTER = 88, SC_KP_1 = 89, SC_KP_2 = 90, SC_KP_3 = 91, SC_KP_4 = 92,
+    SC_KP_6 = 94, SC_KP_7 = 95, SC_KP_8 = 96, SC_KP_9 = 97, SC_KP_0 = 98, SC_KP_PERIOD = 99,
+};
+
+// The bytes of one key: count 0 (no key), 1 or 2.
+struct KeyBytes {
+    int count;
+    uint8_t b[2];
+};
+
+inline KeyBytes plain(int ch) { return KeyBytes{1, {uint8_t(ch), 0}}; }
+inline KeyBytes extended(int scan) { return KeyBytes{2, {0, uint8_t(scan)}}; }
+
+// Set-1 scan codes of the letter keys A..Z.
+inline int letter_scan(int index) {
+    static const uint8_t kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    return (index >= 0 && index < 26) ? kScan[index] : 0;
+}
+
+// A key press. alt: an Alt key is held; numlock: the keypad types digits (they
+// then arrive as text, so the keypad gives no key here). Printable characters
+// are not produced here: they come from the text events (key_text).
+inline KeyBytes key_down(int scancode, bool alt, bool numlock) {
+    if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(letter_scan(scancode - SC_A));
+    switch (scancode) {
+    case SC_RETURN: case SC_KP_ENTER: return plain(13);
+    case SC_ESCAPE: return plain(27);
+    case SC_BACKSPACE: return plain(8);
+    case SC_TAB: return plain(9);
+    case SC_UP: return extended(72);
+    case SC_DOWN: return extended(80);
+    case SC_LEFT: return extended(75);
+    case SC_RIGHT: return extended(77);
+    case SC_PAGEUP: return extended(73);
+    case SC_PAGEDOWN: return extended(81);
+    case SC_HOME: return extended(71);
+    case SC_END: return extended(79);
+    case SC_INSERT: return extended(82);
+    case SC_DELETE: return extended(83);
+    default: break;
+    }
+    if (!numlock) {
+        switch (scancode) {
+        case SC_KP_8: return extended(72);
+        case SC_KP_2: return extended(80);
+        case SC_KP_4: return extended(75);
+        case SC_KP_6: return extended(77);
+        case SC_KP_9: return extended(73);
+        case SC_KP_3: return extended(81);
+        case SC_KP_7: return extended(71);
+        case SC_KP_1: return extended(79);
+        case SC_KP_0: return extended(82);
+        case SC_KP_PERIOD: return extended(83);
+        default: break;
+        }
+    }
+    return KeyBytes{0, {0, 0}};
+}
+
+// True when the text event that follows this key press must be dropped: an
+// Alt+letter is delivered as its scan code, and the window system still sends
+// the plain letter as text after it.
+inline bool key_swallows_text(int scancode, bool alt) {
+    return alt && scancode >= SC_A && scancode <= SC_Z;
+}
+
+// The bytes of a UTF-8 text event, at most max of them: printable ASCII as it
+// is, U+00FC (u with diaeresis) as byte 0x81 of the console's code page; every
+// other character (other non-ASCII, controls) is dropped. Returns the count.
+inline int key_text(const char* utf8, uint8_t* out, int max) {
+    int n = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p && n < max) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            if (c >= 0x20 && c < 0x7F) out[n++] = c;
+            ++p;
+        } else if (c == 0xC3 && p[1] == 0xBC) {
+            out[n++] = 0x81;
+            p += 2;
+        } else {
+            // Skip the whole sequence: the lead byte and its continuation bytes.
+            ++p;
+            while ((*p & 0xC0) == 0x80) ++p;
+        }
+    }
+    return n;
+}
+
+}  // namespace keymap
