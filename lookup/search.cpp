@@ -1,16 +1,230 @@
-// STUB: to be replaced by the real implementation.
 #include "lookup/search.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/regions.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/view.h"
+#include "lookup/radicals.h"
+#include "lookup/strokes.h"
+#include "ui/glyphs.h"
+#include "ui/platform.h"
+#include "ui/textentry.h"
+
 ResultList results;
 CharacterRecord record_buffer;
 RecordOffset selected_offset;
-ZoneId next_zone_id = 20;
+ZoneId next_zone_id = ZONE_FIRST_DYNAMIC;
 int32_t results_matched;
-int32_t result_capacity() { return 180; }
-void add_result(RecordOffset) {}
-void search_radical() {}
-void search_pinyin() {}
-void search_stroke_count(int16_t) {}
-void search_gbcode(const uint8_t*) {}
-void show_results() {}
-RecordOffset pick_result() { return 0; }
-void search_reset() {}
+
+namespace {
+
+constexpr int kCellsPerColumn = 11;
+constexpr int kCellsFullArea = 19 * kCellsPerColumn;    // x up to 591
+constexpr int kCellsBesidePanel = 9 * kCellsPerColumn;  // x up to 271
+constexpr int32_t kListSize = int32_t(sizeof results.offsets / sizeof results.offsets[0]);
+
+int first_grid_id() { return std::max<int>(ZONE_FIRST_DYNAMIC, next_zone_id); }
+
+void start_results() {
+    results.count = 0;
+    results_matched = 0;
+}
+
+// Every index search: a scan from the first entry, one entry a read, until a
+// read delivers less than a whole entry. A failed seek is reported and ends
+// the search with nothing found.
+template <class Entry, class Match>
+void scan_index(FILE* index, const char* seek_error, Match match) {
+    if (!tl_seek(index, 0)) {
+        error_report(seek_error);
+        wait_for_key();
+        return;
+    }
+    Entry entry;
+    while (tl_read(&entry, sizeof entry, index) == sizeof entry)
+        if (match(entry)) add_result(entry.coffset);
+}
+
+// Two GB codes compared as NUL-terminated strings, never beyond their three bytes.
+bool same_gbcode(const uint8_t* a, const uint8_t* b) {
+    for (int i = 0; i < 3; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+// Reads the record at offset into record; false (record untouched) when the
+// offset names no whole record of the database or the seek or read fails.
+bool read_record(RecordOffset offset, CharacterRecord& record) {
+    if (!tl_valid_offset(xcharfileptr, offset, sizeof(CharacterRecord))) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!tl_seek(xcharfileptr, offset)) return false;
+    CharacterRecord got;
+    if (tl_read(&got, sizeof got, xcharfileptr) != sizeof got) return false;
+    record = got;
+    return true;
+}
+
+}  // namespace
+
+int32_t result_capacity() {
+    int32_t by_ids = std::max(0, int(ZONE_PAGE_UP) - first_grid_id());
+    int32_t on_screen = list_context == 'b' ? kCellsBesidePanel : kCellsFullArea;
+    return std::min({by_ids, on_screen, kListSize});
+}
+
+void add_result(RecordOffset offset) {
+    int32_t capacity = result_capacity();
+    // An empty list with room to spare means this is the search's first match,
+    // whoever emptied the list.
+    if (results.count == 0 && capacity > 0) results_matched = 0;
+    ++results_matched;
+    if (results.count < capacity) results.offsets[results.count++] = offset;
+}
+
+void search_radical() {
+    // The chart cell clicked is chart record zone - 19; any other zone names no radical.
+    int record = int(current_zone) - ZONE_PANEL;
+    long at = long(record) * long(sizeof(RadicalChartEntry));
+    if (record < 0 || record >= ZONE_EXIT_TO_DOS - ZONE_PANEL ||
+        !tl_valid_offset(xradchartptr, at, sizeof(RadicalChartEntry)))
+        return;
+    strokes_drawn = 0;
+    if (!tl_seek(xradchartptr, at)) {
+        // The search goes on with the radical already loaded.
+        error_report("Rad index seek error");
+        wait_for_key();
+    } else {
+        RadicalChartEntry entry;
+        if (tl_read(&entry, sizeof entry, xradchartptr) != sizeof entry) return;
+        current_radical = entry;
+    }
+    const int16_t radical = current_radical.chart_radical;
+    start_results();
+    scan_index<RadicalIndexEntry>(xradidxptr, "Radical index seek error",
+                                  [&](const RadicalIndexEntry& e) { return e.radical == radical; });
+    show_results();
+}
+
+void search_pinyin() {
+    strokes_drawn = 0;
+    draw_digit_pad();
+    draw_letter_pad();
+    open_message_window();
+    out_text("Enter Pinyin romanization or <ENTER> to cancel:                ");
+    text_position(1, 49);
+    char key[10];
+    std::snprintf(key, sizeof key, "%s", read_pinyin());
+    start_results();
+    if (key[0] == 0) {
+        clear_work();
+        return;
+    }
+    // The stored pinyin is a NUL-terminated string in 9 bytes; a field with no
+    // NUL counts as all nine.
+    const size_t length = std::strlen(key);
+    const size_t compared = std::min<size_t>(length + 1, sizeof(PinyinIndexEntry::pinyin));
+    scan_index<PinyinIndexEntry>(xpyidxptr, "Pinyin index seek error",
+                                 [&](const PinyinIndexEntry& e) {
+                                     return e.pinyin[0] == key[0] && std::memcmp(e.pinyin, key, compared) == 0;
+                                 });
+    show_results();
+}
+
+void search_stroke_count(int16_t n) {
+    start_results();
+    if (n == 0) {
+        clear_work();
+        return;
+    }
+    scan_index<StrokeIndexEntry>(xscidxptr, "Stroke-count index seek error",
+                                 [&](const StrokeIndexEntry& e) { return e.total_strokes == n; });
+    show_results();
+}
+
+void search_gbcode(const uint8_t* code) {
+    if (!code) code = read_gbcode();
+    uint8_t key[3] = {code[0], 0, 0};
+    if (key[0] != 0) key[1] = code[1];
+    start_results();
+    strokes_drawn = 0;
+    if (key[0] == 0) {
+        clear_work();
+        return;
+    }
+    scan_index<GbIndexEntry>(xgbidxptr, "Guobiao index seek error",
+                             [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
+    show_results();
+}
+
+void show_results() {
+    if (list_context != 'b') list_context = 'c';
+    const int first_id = first_grid_id();
+    // A caller may have filled the list itself; the list never holds more than
+    // the grid shows.
+    results.count = std::clamp(results.count, 0, std::min(kListSize, result_capacity()));
+    results_matched = std::max(results_matched, results.count);
+    if (list_context == 'b') clear_left_work();
+    else clear_work();
+    mouse_hide();
+    if (results.count > 1) {
+        // A cell's error report goes to the message window, not the menu bar.
+        open_message_window();
+        for (int32_t i = 0; i < results.count; ++i) {
+            const int x = 15 + 32 * (i / kCellsPerColumn), y = 32 + 32 * (i % kCellsPerColumn);
+            // A record that cannot be read leaves its cell empty; the cell keeps
+            // its place and its zone, so the cells after it stay where they are.
+            if (!read_record(results.offsets[i], record_buffer)) {
+                error_report("Can't access this record.");
+            } else if (record_buffer.gbcode[0] == 0) {
+                // No GB code: the character is shown by its radical.
+                if (find_radical(record_buffer.rad_num)) draw_radical(15, x, y);
+            } else {
+                draw_glyph24(record_buffer.gbcode, y, x);
+            }
+            zone_fill(int16_t(x / 8 + 1), int16_t(y / 16 + 1), int16_t((x + 24) / 8 + 1),
+                      int16_t((y + 24) / 16 + 1), ZoneId(first_id + i));
+        }
+    }
+    if (results.count == 1) {
+        selected_offset = results.offsets[0];
+        show_entry(selected_offset);
+    } else {
+        open_message_window();
+        char line[64];
+        std::snprintf(line, sizeof line, "%d records read.\n", int(results.count));
+        out_text(line);
+        if (results_matched > results.count) {
+            std::snprintf(line, sizeof line, "%d more matches not shown.\n",
+                          int(results_matched - results.count));
+            out_text(line);
+        }
+        out_text("select a listed character for its dictionary entry.");
+    }
+    strokes_drawn = 0;
+    mouse_show();
+}
+
+RecordOffset pick_result() {
+    const int cell = int(current_zone) - first_grid_id();
+    if (cell < 0 || cell >= results.count || cell >= kListSize) return -1;
+    selected_offset = results.offsets[cell];
+    return selected_offset;
+}
+
+void search_reset() {
+    std::memset(&results, 0, sizeof results);
+    std::memset(&record_buffer, 0, sizeof record_buffer);
+    selected_offset = 0;
+    next_zone_id = ZONE_FIRST_DYNAMIC;
+    results_matched = 0;
+}

@@ -1,0 +1,312 @@
+// The lookup routes as a user meets them: a prompt or the radical chart, the
+// result grid, the entry of a single match.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "data/streams.h"
+#include "lookup/radicals.h"
+#include "lookup/search.h"
+#include "tests/support/fixture.h"
+#include "tests/support/lookup_support.h"
+#include "tests/support/session.h"
+#include "ui/headless.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
+namespace {
+
+// Top-left pixel of the image of grid cell i (the glyph lands on x / 8 * 8).
+int cell_x(int i) { return 8 + 32 * (i / 11); }
+int cell_y(int i) { return 32 + 32 * (i % 11); }
+
+// n records of the given stroke count with GB codes B0A1 upward.
+void write_many(int n, int16_t strokes) {
+    std::vector<CharacterRecord> recs;
+    for (int i = 0; i < n; ++i)
+        recs.push_back(make_record(1, strokes, "yi", "generated", "1", "1",
+                                   uint16_t(((0xB0 + i / 94) << 8) | (0xA1 + i % 94))));
+    write_database(recs);
+    write_indexes();
+    write_chart(214);
+    write_fonts();
+    write_combos({});
+}
+
+class LookupTest : public ::testing::Test {
+protected:
+    FixtureDir dir;
+};
+
+// Each typed route: what the prompt returns decides between the grid, the
+// entry of the only match, and a cancel that only clears.
+TEST_F(LookupTest, TypedRoutes) {
+    write_standard_fixture();
+    enum Shows { GRID, ENTRY, CLEARED };
+    struct Case { const char* name; char alt; const char* typed; Shows shows; int count; uint16_t entry_gb; };
+    const Case cases[] = {
+        {"pinyin in capitals", 'p', "ZHONG\r", GRID, 2, 0},
+        {"pinyin, one match", 'p', "shi\r", ENTRY, 1, 0xCAAE},
+        {"pinyin with u-umlaut from the keyboard", 'p', "n\x81\r", ENTRY, 1, 0xC5AE},
+        {"pinyin, nothing typed", 'p', "\r", CLEARED, 0, 0},
+        {"pinyin, no match", 'p', "xyz\r", GRID, 0, 0},
+        {"stroke count 3", 's', "3x\r", GRID, 4, 0},
+        {"stroke count 10", 's', "10\r", ENTRY, 1, 0xB0A1},
+        {"stroke count x cancels", 's', "x\r", CLEARED, 0, 0},
+        {"GB code", 'g', "B0A1\r", ENTRY, 1, 0xB0A1},
+        {"GB code of two records", 'g', "b3a4\r", GRID, 2, 0},
+        {"GB code 0000 cancels", 'g', "0000\r", CLEARED, 0, 0},
+    };
+    for (const Case& c : cases) {
+        start_at_lookup_screen();
+        script_alt(c.alt);
+        script_text(c.typed);
+        EXPECT_EQ(run_session(), -1) << c.name;
+        EXPECT_EQ(results.count, c.count) << c.name;
+        switch (c.shows) {
+        case GRID:
+            EXPECT_EQ(screen_row(25), "  " + std::to_string(c.count) + " records read.") << c.name;
+            EXPECT_EQ(screen_row(26), "  select a listed character for its dictionary entry.") << c.name;
+            EXPECT_EQ(list_context, 'c') << c.name;
+            break;
+        case ENTRY:
+            EXPECT_EQ(selected_offset, standard_offset(c.entry_gb)) << c.name;
+            EXPECT_NE(screen_row(25).find("Character  Radical"), std::string::npos) << c.name;
+            EXPECT_TRUE(cell_shows(16, 408, glyph_bitmap(c.entry_gb))) << c.name;
+            EXPECT_EQ(zone_at(3, 2), 0) << c.name << ": no grid";
+            break;
+        case CLEARED:
+            EXPECT_EQ(screen_row(25), "") << c.name;
+            EXPECT_EQ(screen_row(26), "") << c.name;
+            EXPECT_EQ(pixel_at(320, 420), 8) << c.name << ": the message window is cleared";
+            break;
+        }
+    }
+}
+
+// The grid in index order, a code-less record drawn by its radical, and a
+// click on a cell showing that cell's entry.
+TEST_F(LookupTest, GridCellsAndPicking) {
+    write_standard_fixture();
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("3\r");
+    script_click(cell_x(2) + 12, cell_y(2) + 12);
+    EXPECT_EQ(run_session(), -1);
+    save_screen("lookup_grid_strokes3");
+    // kou, da, nu, and the record without a code (radical 30), in database order.
+    const uint16_t codes[] = {0xBFDA, 0xB4F3, 0xC5AE};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(cell_shows(cell_x(i), cell_y(i), glyph_bitmap(codes[i]))) << i;
+        EXPECT_EQ(zone_at(cell_y(i) / 16 + 1, cell_x(i) / 8 + 1), 20 + i) << i;
+    }
+    EXPECT_TRUE(cell_shows(cell_x(3), cell_y(3), chart_bitmap(30)));
+    EXPECT_EQ(zone_at(cell_y(3) / 16 + 2, 5), 23);
+    // The click picked the third cell: the entry of nu.
+    EXPECT_EQ(selected_offset, standard_offset(0xC5AE));
+    EXPECT_NE(screen_row(27).find("n\x81"), std::string::npos);
+    EXPECT_TRUE(cell_shows(cell_x(0), cell_y(0), glyph_bitmap(0xBFDA))) << "the grid stays";
+}
+
+TEST_F(LookupTest, PinyinFromThePadsUmlautKey) {
+    write_standard_fixture();
+    start_at_lookup_screen();
+    script_alt('p');
+    script_click(15 + 32 * 13 + 12, 64 + 12);  // n
+    script_click(15 + 32 * 7 + 12, 96 + 12);   // u-umlaut
+    script_key(13);
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(selected_offset, standard_offset(0xC5AE));
+    EXPECT_NE(screen_row(29).find("c5ae"), std::string::npos);
+}
+
+TEST_F(LookupTest, TwelfthResultStartsTheSecondColumn) {
+    write_many(12, 7);
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("7\r");
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(results.count, 12);
+    // Cell 11's top-left is (47, 32); the glyph starts at byte column 40.
+    EXPECT_TRUE(cell_shows(40, 32, glyph_bitmap(0xB0AC)));
+    EXPECT_EQ(pixel_at(39, 32), 8);
+    EXPECT_EQ(zone_at(3, 6), 31);
+    EXPECT_EQ(zone_at(4, 9), 31);
+    EXPECT_TRUE(cell_shows(8, 352, glyph_bitmap(0xB0AB))) << "cell 10 ends the first column";
+}
+
+// More matches than the grid holds: the first 180 are shown, the message says
+// how many were left out, and the last cell still picks its own record.
+TEST_F(LookupTest, MoreMatchesThanTheGridHolds) {
+    write_many(250, 5);
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("5\r");
+    script_click(cell_x(179) + 12, cell_y(179) + 12);
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(results.count, 180);
+    EXPECT_EQ(results_matched, 250);
+    EXPECT_EQ(zone_at(cell_y(179) / 16 + 1, cell_x(179) / 8 + 1), 199);
+    EXPECT_EQ(selected_offset, 179 * 96);
+    EXPECT_NE(screen_row(29).find("b1f6"), std::string::npos) << screen_row(29);  // record 179: B1 F6
+
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("5\r");
+    EXPECT_EQ(run_session(), -1);
+    save_screen("lookup_grid_truncated");
+    EXPECT_EQ(screen_row(25), "  180 records read.");
+    EXPECT_EQ(screen_row(26), "  70 more matches not shown.");
+    EXPECT_EQ(screen_row(27), "  select a listed character for its dictionary entry.");
+    for (int row = 2; row <= 24; ++row)
+        for (int col = 1; col <= 79; ++col) ASSERT_LT(zone_at(row, col), 200) << row << "," << col;
+}
+
+TEST(ResultCapacity, KeepsIdsBelowThePageKeysAndCellsOnScreen) {
+    struct Case { char context; int next_id; int32_t want; };
+    const Case cases[] = {
+        {'c', 20, 180},   // ids 20-199
+        {'#', 20, 180},   // a prompt's pads give way to the full grid
+        {'b', 20, 99},    // nine columns beside the panel
+        {'b', 120, 80},
+        {'b', 199, 1},
+        {'b', 200, 0},
+        {'c', 250, 0},
+    };
+    for (const Case& c : cases) {
+        search_reset();
+        list_context = c.context;
+        next_zone_id = ZoneId(c.next_id);
+        EXPECT_EQ(result_capacity(), c.want) << c.context << " " << c.next_id;
+    }
+    search_reset();
+    list_context = 'c';
+}
+
+TEST(PickResult, OnlyCellsOfTheGridShown) {
+    search_reset();
+    results.count = 3;
+    results.offsets[0] = 0;
+    results.offsets[1] = 96;
+    results.offsets[2] = 192;
+    next_zone_id = 30;
+    selected_offset = 480;
+    struct Case { ZoneId zone; RecordOffset want; };
+    const Case cases[] = {{30, 0}, {32, 192}, {33, -1}, {29, -1}, {ZONE_NONE, -1}, {19, -1}};
+    for (const Case& c : cases) {
+        selected_offset = 480;
+        current_zone = c.zone;
+        EXPECT_EQ(pick_result(), c.want) << int(c.zone);
+        EXPECT_EQ(selected_offset, c.want < 0 ? 480 : c.want) << int(c.zone);
+    }
+    search_reset();
+    current_zone = ZONE_NONE;
+}
+
+// The chart's layout: overlapping zone rectangles, the number under a full
+// column, the message; then a click on a radical lists its characters.
+TEST_F(LookupTest, RadicalChart) {
+    write_standard_fixture();
+    start_at_lookup_screen();
+    script_alt('r');
+    EXPECT_EQ(run_session(), -1);
+    save_screen("lookup_radical_chart");
+    EXPECT_EQ(list_context, 'r');
+    EXPECT_TRUE(cell_shows(8, 16, chart_bitmap(1)));
+    EXPECT_TRUE(cell_shows(8, 48, chart_bitmap(2)));
+    EXPECT_TRUE(cell_shows(32, 16, chart_bitmap(12)));
+    struct Z { int row, col; ZoneId want; };
+    const Z zones[] = {
+        {2, 2, 19}, {3, 4, 19}, {3, 5, 30},  // record 11's column takes column 5
+        {4, 2, 20},                          // record 1 takes row 4
+        {5, 4, 20}, {6, 4, 21}, {23, 2, 29}, {24, 2, 29}, {2, 6, 30},
+        {2, 62, 228}, {11, 62, 232}, {13, 62, 0},  // the last column holds 5
+        {2, 63, 0},
+    };
+    for (const Z& z : zones) EXPECT_EQ(zone_at(z.row, z.col), z.want) << z.row << "," << z.col;
+    // Numbers under full columns: 11 at column 2, 22 at 5, ..., 209 at 56; none under the 20th.
+    const std::string numbers = headless_text_row(24);
+    EXPECT_EQ(numbers.substr(1, 3), "11 ");
+    EXPECT_EQ(numbers.substr(4, 3), "22 ");
+    EXPECT_EQ(numbers.substr(55, 3), "209");
+    EXPECT_EQ(numbers.substr(58, 6), "      ");
+    EXPECT_EQ(pixel_at(32, 200), 0) << "grid line over column 2";
+    EXPECT_EQ(screen_row(25), "  Select radical content of the character you are looking up.");
+
+    // Radical 30 (record 29: column 2, row 7) has kou, a and the code-less kou.
+    start_at_lookup_screen();
+    script_alt('r');
+    script_click(60, 16 + 32 * 7 + 28);  // in the gap under the bitmap
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(current_radical.chart_radical, 30);
+    ASSERT_EQ(results.count, 3);
+    EXPECT_EQ(results.offsets[2], standard_offset(0x0000));
+    EXPECT_EQ(screen_row(25), "  3 records read.");
+    EXPECT_TRUE(cell_shows(cell_x(2), cell_y(2), chart_bitmap(30)));
+}
+
+TEST_F(LookupTest, ChartOfMoreRecordsThanZoneIds) {
+    write_standard_fixture();
+    write_chart(240);
+    start_at_lookup_screen();
+    script_alt('r');
+    EXPECT_EQ(run_session(), -1);
+    // Record 234 (column 21, row 3) is the last drawn, with id 253.
+    EXPECT_EQ(zone_at(9, 66), 253);
+    EXPECT_EQ(current_radical.chart_radical, 235);
+    for (int row = 2; row <= 24; ++row)
+        for (int col = 1; col <= 79; ++col) ASSERT_LT(zone_at(row, col), 254) << row << "," << col;
+}
+
+// A zone past the chart's records names no radical: nothing is searched.
+TEST_F(LookupTest, RadicalSearchOnAZoneBeyondTheChart) {
+    write_standard_fixture();
+    write_chart(11);
+    open_harness();
+    results.count = 5;
+    current_zone = 19 + 11;
+    search_radical();
+    EXPECT_EQ(results.count, 5);
+    current_zone = 19 + 10;
+    search_radical();
+    EXPECT_EQ(current_radical.chart_radical, 11);
+    EXPECT_EQ(results.count, 0);
+    current_zone = ZONE_NONE;
+}
+
+TEST_F(LookupTest, FindRadicalLeavesTheBufferForAnUnknownNumber) {
+    write_standard_fixture();
+    open_harness();
+    ASSERT_TRUE(find_radical(30));
+    EXPECT_EQ(current_radical.chart_radical, 30);
+    EXPECT_FALSE(find_radical(500));
+    EXPECT_EQ(current_radical.chart_radical, 30);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(current_radical.chart_bitmap), 72), chart_bitmap(30));
+    EXPECT_FALSE(find_radical(0)) << "no chart record carries 0";
+}
+
+// A damaged index: an offset past the database leaves its cell empty, keeps
+// its zone, and the cells after it in place.
+TEST_F(LookupTest, UnreadableRecordLeavesAnEmptyCell) {
+    write_standard_fixture();
+    std::string sc = read_file("tlsc.idx");
+    StrokeIndexEntry bad{3, 96 * 500};
+    sc.replace(6 * 4, 6, std::string(reinterpret_cast<const char*>(&bad), 6));  // da's entry
+    write_file("tlsc.idx", sc);
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("3\r");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_session(), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Can't access this record."), std::string::npos);
+    ASSERT_EQ(results.count, 4);
+    EXPECT_EQ(pixel_at(cell_x(1) + 1, cell_y(1) + 1), 8) << "cell 1 stays empty";
+    EXPECT_EQ(zone_at(cell_y(1) / 16 + 1, cell_x(1) / 8 + 1), 21);
+    EXPECT_TRUE(cell_shows(cell_x(2), cell_y(2), glyph_bitmap(0xC5AE)));
+    EXPECT_EQ(screen_row(25), "  4 records read.");
+}
+
+}  // namespace

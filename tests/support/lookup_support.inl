@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include "ui/headless.h"
+
+template <class F>
+auto run_field(F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const ScriptDone&) {
+        ADD_FAILURE() << "the field was still waiting for input when the script ran out";
+    }
+    return decltype(f()){};
+}
