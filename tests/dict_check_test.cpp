@@ -1,0 +1,146 @@
+// Checks of the committed dictionary in dict/: what the program relies on
+// holds for every record, glyph and line, not only for a sample.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "data/records.h"
+
+namespace {
+
+std::string slurp(const char* name) {
+    std::string path = std::string(TL_SOURCE_DIR "/dict/") + name, out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+template <class T>
+std::vector<T> records(const char* name) {
+    std::string bytes = slurp(name);
+    EXPECT_EQ(bytes.size() % sizeof(T), 0u) << name;
+    std::vector<T> out(bytes.size() / sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+    return out;
+}
+
+const std::vector<CharacterRecord>& db() {
+    static const std::vector<CharacterRecord> r = records<CharacterRecord>("tarnelo3.dat");
+    return r;
+}
+
+// Glyph offsets of the two font layouts.
+size_t offset24(int b1, int b2) {
+    return b1 < 0xB0 ? size_t(((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 72)
+                     : size_t(((b1 - 0xB0) * 94 + (b2 - 0xA1)) * 72 + 0xEDF0);
+}
+size_t offset16(int b1, int b2) {
+    return b1 < 0xA8 ? size_t(((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 32)
+                     : size_t(((b1 - 0xB0) * 94 + (b2 - 0xA1)) * 32 + 0x5240);
+}
+
+bool inked(const std::string& font, size_t at, size_t len) {
+    if (at + len > font.size()) return false;
+    for (size_t k = 0; k < len; ++k)
+        if (font[at + k]) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(BundledDictionary, RecordsCoverGb2312AndAreConsistent) {
+    const std::vector<CharacterRecord>& recs = db();
+    ASSERT_GT(recs.size(), 6763u);
+    std::set<std::pair<int, int>> codes;
+    std::set<int16_t> radicals;
+    int no_meaning = 0;   // a handful of rare characters no source defines
+    for (const RadicalChartEntry& e : records<RadicalChartEntry>("tarnelo3.rad")) radicals.insert(e.chart_radical);
+    for (size_t k = 0; k < recs.size(); ++k) {
+        const CharacterRecord& r = recs[k];
+        SCOPED_TRACE("record " + std::to_string(k));
+        ASSERT_GE(r.gbcode[0], 0xB0);
+        ASSERT_LE(r.gbcode[0], 0xF7);
+        ASSERT_GE(r.gbcode[1], 0xA1);
+        ASSERT_LE(r.gbcode[1], 0xFE);
+        EXPECT_EQ(r.gbcode[2], 0);
+        codes.insert({r.gbcode[0], r.gbcode[1]});
+        EXPECT_TRUE(radicals.count(r.rad_num)) << r.rad_num;
+        // A sequence as long as the stroke total, so drawing finds every record.
+        ASSERT_LT(std::strlen(r.char_strokes), sizeof r.char_strokes);
+        EXPECT_EQ(int(std::strlen(r.char_strokes)), r.total_strokes);
+        EXPECT_EQ(std::strspn(r.char_strokes, "12345"), std::strlen(r.char_strokes));
+        ASSERT_LT(std::strlen(r.char_pinyin), sizeof r.char_pinyin);
+        ASSERT_GT(std::strlen(r.char_pinyin), 0u);
+        for (const char* p = r.char_pinyin; *p; ++p)
+            EXPECT_TRUE((*p >= 'a' && *p <= 'z') || uint8_t(*p) == 0x81) << r.char_pinyin;
+        EXPECT_EQ(std::strlen(r.char_tone), 1u);
+        EXPECT_TRUE(r.char_tone[0] >= '1' && r.char_tone[0] <= '5');
+        ASSERT_LT(std::strlen(r.char_means), sizeof r.char_means);
+        if (!r.char_means[0]) ++no_meaning;
+        for (const char* p = r.char_means; *p; ++p) EXPECT_LT(uint8_t(*p), 0x80);
+    }
+    EXPECT_EQ(codes.size(), 6763u);
+    EXPECT_LE(no_meaning, 20);
+}
+
+TEST(BundledDictionary, EveryCharacterAndPadKeyHasAGlyphInBothFonts) {
+    const std::string f24 = slurp("tarnelo.f24"), f16 = slurp("tarnelo.f16");
+    ASSERT_EQ(f24.size(), size_t(846 + 72 * 94) * 72);
+    ASSERT_EQ(f16.size(), size_t(658 + 72 * 94) * 32);
+    std::vector<std::pair<int, int>> codes;
+    for (const CharacterRecord& r : db()) codes.push_back({r.gbcode[0], r.gbcode[1]});
+    for (int b2 = 0xE1; b2 <= 0xFA; ++b2) codes.push_back({0xA3, b2});   // a-z
+    for (int b2 = 0xC1; b2 <= 0xDA; ++b2) codes.push_back({0xA3, b2});   // A-Z
+    for (int b2 = 0xB0; b2 <= 0xB9; ++b2) codes.push_back({0xA3, b2});   // 0-9
+    codes.push_back({0xA3, 0xBC});                                        // <
+    codes.push_back({0xA5, 0xFE});                                        // the letter pad's u-umlaut
+    int empty24 = 0, empty16 = 0;
+    for (auto [b1, b2] : codes) {
+        if (!inked(f24, offset24(b1, b2), 72)) ++empty24, ADD_FAILURE() << std::hex << b1 << b2 << " 24";
+        if (!inked(f16, offset16(b1, b2), 32)) ++empty16, ADD_FAILURE() << std::hex << b1 << b2 << " 16";
+        if (empty24 + empty16 > 10) break;
+    }
+    EXPECT_EQ(f24.compare(offset24(0xA5, 0xFE), 72, f24, offset24(0xA8, 0xB9), 72), 0);
+}
+
+TEST(BundledDictionary, ChartHoldsTheRadicalsInNumberOrder) {
+    std::vector<RadicalChartEntry> chart = records<RadicalChartEntry>("tarnelo3.rad");
+    ASSERT_EQ(chart.size(), 214u);
+    for (size_t i = 0; i < chart.size(); ++i) {
+        EXPECT_EQ(chart[i].chart_radical, int16_t(i + 1));
+        EXPECT_EQ(chart[i].chart_reserved, 0);
+        std::string bits(reinterpret_cast<const char*>(chart[i].chart_bitmap), 72);
+        EXPECT_TRUE(inked(bits, 0, 72)) << "radical " << i + 1;
+    }
+}
+
+TEST(BundledDictionary, CompoundLinesHoldOnlyWholeGbCodes) {
+    std::vector<ComboRecord> lines = records<ComboRecord>("tlcombos.dat");
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[0].indexer, -1);   // offset 0 is the empty-slot mark: owned by no record
+    std::set<std::pair<int, int>> codes;
+    for (const CharacterRecord& r : db()) codes.insert({r.gbcode[0], r.gbcode[1]});
+    const int32_t end = int32_t(db().size() * sizeof(CharacterRecord));
+    std::map<int32_t, int> per_owner;
+    int bad = 0;
+    for (size_t i = 1; i < lines.size() && bad < 10; ++i) {
+        const ComboRecord& l = lines[i];
+        bool ok = l.indexer >= 0 && l.indexer < end && l.indexer % 96 == 0 && l.combotext[39] == 0;
+        for (int k = 0; k < 39 && ok; ++k) {
+            if (l.combotext[k] < 0x80) continue;
+            ok = k < 38 && codes.count({l.combotext[k], l.combotext[k + 1]});
+            ++k;
+        }
+        if (!ok) ++bad, ADD_FAILURE() << "line " << i;
+        ++per_owner[l.indexer];
+    }
+    EXPECT_EQ(bad, 0);
+    for (auto [owner, n] : per_owner) EXPECT_LE(n, 50) << owner;
+}

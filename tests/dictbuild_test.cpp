@@ -1,0 +1,253 @@
+// The dictionary builder's rules, on a few characters of source excerpts in
+// tests/fixtures/dictbuild (so the packages themselves are never needed).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tools/dictbuild.h"
+#include "tools/utf8.h"
+
+namespace {
+
+const std::string kFixture = TL_SOURCE_DIR "/tests/fixtures/dictbuild";
+
+std::vector<Median> fixture_medians(char32_t cp, void*) {
+    std::string text;
+    if (!read_source(kFixture + "/npm/hanzi-writer-data/" + utf8_encode(cp) + ".json", text)) return {};
+    return parse_medians(text);
+}
+
+struct Built {
+    Sources src;
+    BuildReport report;
+    std::vector<BuiltRecord> records;
+    std::vector<ComboRecord> combos;
+};
+
+const Built& fixture_build() {
+    static Built* b = [] {
+        auto* out = new Built;
+        std::string err;
+        EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm"}, out->src, err)) << err;
+        out->records = build_records(out->src, fixture_medians, nullptr, out->report);
+        out->combos = build_combos(out->src, out->records, out->report);
+        return out;
+    }();
+    return *b;
+}
+
+std::vector<const BuiltRecord*> records_of(const char* ch) {
+    std::vector<const BuiltRecord*> out;
+    char32_t cp = utf8_decode(ch)[0];
+    for (const BuiltRecord& r : fixture_build().records)
+        if (r.cp == cp) out.push_back(&r);
+    return out;
+}
+
+RecordOffset offset_of(const BuiltRecord* r) {
+    return RecordOffset((r - fixture_build().records.data()) * sizeof(CharacterRecord));
+}
+
+// The GB bytes of a UTF-8 word, as the lines hold them.
+std::string gb_of(const char* word) {
+    std::string out;
+    for (char32_t c : utf8_decode(word)) {
+        uint8_t gb[2];
+        EXPECT_TRUE(unicode_to_gb(c, gb));
+        out += char(gb[0]);
+        out += char(gb[1]);
+    }
+    return out;
+}
+
+std::string line_text(const ComboRecord& line) { return std::string(reinterpret_cast<const char*>(line.combotext), 39); }
+
+std::string padded(const std::string& s) { return s + std::string(39 - s.size(), ' '); }
+
+}  // namespace
+
+TEST(Pinyin, ReadingsSplitIntoLettersAndTone) {
+    struct Case { const char* in; bool marks; const char* letters; char tone; };
+    const Case cases[] = {
+        {"lǜ", true, "lv", '4'},      {"zhǎng", true, "zhang", '3'}, {"nǚ", true, "nv", '3'},
+        {"me", true, "me", '5'},      {"lüè", true, "lve", '4'},     {"lu:4", false, "lv", '4'},
+        {"Zhong1", false, "zhong", '1'}, {"de5", false, "de", '5'},  {"r5", false, "r", '5'},
+    };
+    for (const Case& c : cases) {
+        Pinyin p = c.marks ? pinyin_from_marks(c.in) : pinyin_from_number(c.in);
+        EXPECT_EQ(p.letters, c.letters) << c.in;
+        EXPECT_EQ(p.tone, c.tone) << c.in;
+    }
+    EXPECT_EQ(record_pinyin("lve"), "l\x81" "e");
+}
+
+TEST(Meaning, CutAtClauseBoundariesNeverMidWord) {
+    struct Case { const char* name; const char* in; size_t width; const char* want; };
+    const Case cases[] = {
+        {"fits as it is", "green; chlorine", 34, "green; chlorine"},
+        {"longest ';' prefix that fits", "central; center, middle; in the midst of; hit (target)", 34,
+         "central; center, middle"},
+        {"',' when no ';' clause fits", "nation, country, nation-state of the world and more", 20,
+         "nation, country"},
+        {"asides in brackets go before words", "to be (followed by substantives only)", 20, "to be"},
+        {"whole words, no dangling 'or'", "to complete a set in mahjong or playing cards", 34,
+         "to complete a set in mahjong"},
+        {"an aside alone is closed", "(classifier used before a noun that has none)", 34,
+         "(classifier used before a noun)"},
+        {"one long word is cut hard", "pneumonoultramicroscopicsilicovolcanoconiosis", 10, "pneumonoul"},
+    };
+    for (const Case& c : cases) {
+        std::string got = cut_text(c.in, c.width);
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_LE(got.size(), c.width) << c.name;
+    }
+}
+
+TEST(Meaning, SensesWithoutAModernMeaningAreDropped) {
+    std::vector<std::string> got = usable_senses({
+        "surname Zhang", "variant of 長|长[chang2]", "old variant of X", "see 大夫[dai4 fu5]",
+        "used in names", "CL:個|个[ge4]", "(bound form) length", "surplus; spare (Taiwan pr. [zhang4])",
+        "café", "length",
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{"length", "surplus; spare"}));
+    EXPECT_EQ(join_senses({"chief", "head", "elder", "to grow", "to develop"}, 20), "chief; head; elder");
+}
+
+TEST(Strokes, LeanIsStraightenedByNameOnly) {
+    // Points in the 1024 box, y up: a 竖 leaning 20 degrees reads '4' from its
+    // geometry; 45 degrees off stays '4' even when named 竖.
+    const Median lean20 = {{500, 900}, {500 + 109, 600}};
+    const Median lean45 = {{500, 900}, {800, 600}};
+    const Median rising25 = {{100, 500}, {900, 500 + 373}};
+    const Median steep_rise = {{300, 200}, {400, 700}};   // a 提 going up at 79 degrees
+    struct Case { const char* name; Median m; const char* stroke_name; char want; };
+    const Case cases[] = {
+        {"竖 leaning 20 deg", lean20, "竖", '2'},   {"unnamed lean keeps geometry", lean20, "", '4'},
+        {"竖 45 deg off", lean45, "竖", '4'},       {"横 rising 25 deg", rising25, "横", '1'},
+        {"提 is always rightward", steep_rise, "提", '1'}, {"steep rise unnamed", steep_rise, "", '5'},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        if (*c.stroke_name) names.push_back(c.stroke_name);
+        EXPECT_EQ(stroke_sequence({c.m}, names), std::string(1, c.want)) << c.name;
+    }
+    // Names of another count than the strokes are not trusted.
+    EXPECT_EQ(stroke_sequence({lean20}, {"竖", "横"}), "4");
+}
+
+TEST(Records, FixtureCharactersFollowTheRules) {
+    const Built& b = fixture_build();
+    ASSERT_EQ(b.src.hanzi.size(), 6u);
+
+    const std::vector<const BuiltRecord*> zhong = records_of("中");
+    ASSERT_EQ(zhong.size(), 1u);   // zhōng and zhòng differ only in tone: one record
+    const CharacterRecord& z = zhong[0]->rec;
+    EXPECT_STREQ(z.char_strokes, "2412");
+    EXPECT_EQ(z.total_strokes, 4);
+    EXPECT_EQ(z.rad_num, 2);
+    EXPECT_STREQ(z.char_pinyin, "zhong");
+    EXPECT_STREQ(z.char_tone, "1");
+    EXPECT_EQ(z.gbcode[0], 0xD6);
+    EXPECT_EQ(z.gbcode[1], 0xD0);
+
+    const std::vector<const BuiltRecord*> chang = records_of("长");
+    ASSERT_EQ(chang.size(), 2u);
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[0]->rec.char_tone, "3");
+    EXPECT_EQ(std::string(chang[0]->rec.char_means).rfind("chief; head", 0), 0u) << chang[0]->rec.char_means;
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[1]->rec.char_tone, "2");
+    EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("long; length", 0), 0u) << chang[1]->rec.char_means;
+    EXPECT_EQ(chang[0]->rec.rad_num, 168);   // 168'.0: the number before the apostrophe
+
+    const std::vector<const BuiltRecord*> lv = records_of("绿");
+    ASSERT_EQ(lv.size(), 1u);   // lù is only "used in names"
+    EXPECT_STREQ(lv[0]->rec.char_pinyin, "l\x81");
+    EXPECT_STREQ(lv[0]->rec.char_tone, "4");
+    EXPECT_STREQ(lv[0]->rec.char_means, "green");
+
+    // Jun Da's order: 人 7, 中 14, 大 17, 国 20, 长 109, 绿 1088.
+    std::string order;
+    for (const BuiltRecord& r : b.records)
+        if (order.empty() || utf8_decode(order).back() != r.cp) order += utf8_encode(r.cp);
+    EXPECT_EQ(order, "人中大国长绿");
+
+    for (const BuiltRecord& r : b.records) {
+        const CharacterRecord& c = r.rec;
+        EXPECT_EQ(int(std::strlen(c.char_strokes)), c.total_strokes) << utf8_encode(r.cp);
+        EXPECT_LE(std::strlen(c.char_means), 34u);
+        EXPECT_EQ(c.combo1, 0);
+        const char* fields[] = {c.char_pinyin, c.char_means, c.char_tone, c.char_strokes};
+        const size_t widths[] = {9, 35, 5, 35};
+        for (int f = 0; f < 4; ++f)
+            for (size_t k = std::strlen(fields[f]); k < widths[f]; ++k)
+                EXPECT_EQ(fields[f][k], 0) << utf8_encode(r.cp) << " field " << f;
+    }
+}
+
+TEST(Combos, LinesGoToTheReadingTheWordUses) {
+    const Built& b = fixture_build();
+    const std::vector<ComboRecord>& lines = b.combos;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].indexer, -1);
+    EXPECT_EQ(lines[0].combotext[39], 0);
+
+    auto owned_by = [&](RecordOffset owner) {
+        std::vector<std::string> out;
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].indexer == owner) out.push_back(line_text(lines[i]));
+        return out;
+    };
+    const std::vector<const BuiltRecord*> chang = records_of("长");
+    EXPECT_EQ(owned_by(offset_of(chang[0])), std::vector<std::string>{padded(gb_of("长大") + " zhang3da4 to grow up")});
+    EXPECT_TRUE(owned_by(offset_of(chang[1])).empty());   // the vulgar 大长 is left out
+
+    EXPECT_EQ(owned_by(offset_of(records_of("中")[0])),
+              std::vector<std::string>{padded(gb_of("中国") + " zhong1guo2 China")});
+    // 大's words, most frequent first; 人大's second entry adds no line; the
+    // word without a frequency comes last.
+    std::vector<std::string> da = owned_by(offset_of(records_of("大")[0]));
+    ASSERT_EQ(da.size(), 4u);
+    EXPECT_EQ(da[0].substr(0, 4), gb_of("长大"));
+    EXPECT_EQ(da[1].substr(0, 4), gb_of("大人"));
+    EXPECT_EQ(da[2].substr(0, 4), gb_of("人大"));
+    EXPECT_EQ(da[3].substr(0, 6), gb_of("大人大"));
+    // A word that uses a character twice has one line for it.
+    std::vector<std::string> ren = owned_by(offset_of(records_of("人")[0]));
+    EXPECT_EQ(std::count_if(ren.begin(), ren.end(), [&](const std::string& s) { return s.substr(0, 6) == gb_of("大人大"); }), 1);
+}
+
+TEST(Combos, LineLayoutKeepsCodesWholeAndPinyinInSyllables) {
+    uint8_t out[40];
+    // 19 codes end at column 38: no room for pinyin, byte 38 a blank, 39 the 0.
+    std::string gb19;
+    for (int i = 0; i < 19; ++i) gb19 += gb_of("中");
+    combo_text(gb19, {"zhong1"}, {"gloss"}, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 38), gb19);
+    EXPECT_EQ(out[36], 0xD6);
+    EXPECT_EQ(out[37], 0xD0);
+    EXPECT_EQ(out[38], ' ');
+    EXPECT_EQ(out[39], 0);
+
+    // Pinyin that does not fit whole is cut after a syllable, and no gloss follows.
+    std::string gb12;
+    for (int i = 0; i < 12; ++i) gb12 += gb_of("大");
+    std::vector<std::string> syl(12, "da4");
+    combo_text(gb12, syl, {"big"}, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out) + 24, 15), " da4da4da4da4  ");
+
+    combo_text(gb_of("中国"), {"zhong1", "guo2"}, {"China; the People's Republic of China (PRC)"}, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 39),
+              padded(gb_of("中国") + " zhong1guo2 China"));
+}
+
+TEST(Sources, MissingFilesAreReportedNotFatal) {
+    Sources src;
+    std::string err;
+    EXPECT_FALSE(load_sources({kFixture + "/no-such-dir", kFixture + "/npm"}, src, err));
+    EXPECT_NE(err.find("no-such-dir"), std::string::npos) << err;
+    EXPECT_TRUE(parse_medians("{\"strokes\":[]}").empty());
+    std::vector<Median> m = parse_medians("{\"medians\":[[[1,2],[3,-4]],[[5,6]]]}");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0][1], std::make_pair(3.0, -4.0));
+}

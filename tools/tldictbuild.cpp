@@ -1,0 +1,95 @@
+// tldictbuild: writes tarnelo3.dat, tarnelo3.rad, tarnelo.f24, tarnelo.f16 and
+// tlcombos.dat from the open data sources (run by `make dict`).
+//
+//   tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR
+//
+// Each file is written under a temporary name and renamed into place, so a
+// failed run leaves the previous files whole. Exit status 0 on success.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/dictbuild.h"
+#include "tools/utf8.h"
+
+namespace {
+
+std::vector<Median> medians_from_npm(char32_t cp, void* ctx) {
+    const std::string& npm = *static_cast<const std::string*>(ctx);
+    std::string text;
+    if (!read_source(npm + "/hanzi-writer-data/" + utf8_encode(cp) + ".json", text)) return {};
+    return parse_medians(text);
+}
+
+bool write_whole(const std::string& dir, const char* name, const void* data, size_t size) {
+    std::string path = dir + "/" + name, tmp = dir + "/." + name + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    bool ok = f && std::fwrite(data, 1, size, f) == size;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::perror(path.c_str());
+        std::remove(tmp.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SourcePaths paths;
+    FontPaths fonts;
+    std::string out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string opt = argv[i];
+        if (opt == "--unihan") paths.unihan_dir = argv[i + 1];
+        else if (opt == "--npm") paths.npm_dir = argv[i + 1];
+        else if (opt == "--font24") fonts.font24 = argv[i + 1];
+        else if (opt == "--font16") fonts.font16 = argv[i + 1];
+        else if (opt == "--out") out = argv[i + 1];
+        else {
+            std::fprintf(stderr, "tldictbuild: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (argc % 2 == 0 || paths.unihan_dir.empty() || paths.npm_dir.empty() || fonts.font24.empty() ||
+        fonts.font16.empty() || out.empty()) {
+        std::fprintf(stderr, "usage: tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR\n");
+        return 2;
+    }
+
+    Sources src;
+    std::string err;
+    if (!load_sources(paths, src, err)) {
+        std::fprintf(stderr, "tldictbuild: %s\n", err.c_str());
+        return 1;
+    }
+    BuildReport report;
+    std::vector<BuiltRecord> records = build_records(src, medians_from_npm, &paths.npm_dir, report);
+    std::vector<ComboRecord> combos = build_combos(src, records, report);
+    std::vector<uint8_t> f24, f16;
+    std::vector<RadicalChartEntry> chart;
+    if (!build_fonts(fonts, src, f24, f16, chart, report, err)) {
+        std::fprintf(stderr, "tldictbuild: %s\n", err.c_str());
+        return 1;
+    }
+
+    std::vector<CharacterRecord> db;
+    for (const BuiltRecord& b : records) db.push_back(b.rec);
+    bool ok = write_whole(out, "tarnelo3.dat", db.data(), db.size() * sizeof(CharacterRecord)) &&
+              write_whole(out, "tarnelo3.rad", chart.data(), chart.size() * sizeof(RadicalChartEntry)) &&
+              write_whole(out, "tarnelo.f24", f24.data(), f24.size()) &&
+              write_whole(out, "tarnelo.f16", f16.data(), f16.size()) &&
+              write_whole(out, "tlcombos.dat", combos.data(), combos.size() * sizeof(ComboRecord));
+    if (!ok) return 1;
+
+    std::printf("characters %zu, records %d (%d characters with %d records for several readings)\n",
+                src.hanzi.size(), report.records, report.polyphonic_chars, report.polyphonic_records);
+    std::printf("stroke totals set from medians %d, sequences from names alone %d, "
+                "stroke names not matching the medians %d\n",
+                report.strokes_fixed, report.strokes_from_names, report.names_mismatch);
+    std::printf("compound words %d, lines %d (header included), records without lines %d\n", report.words,
+                report.lines, report.owners_without_lines);
+    for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
+    return 0;
+}
