@@ -1,18 +1,250 @@
-// STUB: to be replaced by the real implementation.
 #include "app/startup.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/loop.h"
+#include "app/regions.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/combos.h"
+#include "entry/edit.h"
+#include "entry/lineedit.h"
+#include "lookup/radicals.h"
+#include "lookup/search.h"
+#include "lookup/strokes.h"
+#include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/textentry.h"
+#include "ui/zones.h"
+
 char list_context = 'c';
 int16_t menu_level = 0;
 int16_t charsize = 96;
 uint8_t screen_columns = 80, screen_rows = 30;
-int tarnelo_main() { platform_exit(1); }
-void init_display() {}
-void open_data_files() {}
-void show_title() {}
-void show_record_count() {}
-[[noreturn]] void require_vga_mouse() { platform_exit(1); }
-[[noreturn]] void shutdown() { platform_exit(1); }
-void error_report(const char*) {}
-void wait_for_key() {}
-void reset_program_state() {}
-void startup_reset() {}
+
+namespace {
+
+// 汉英字典, "Chinese-English dictionary", in GB 2312.
+const uint8_t kTitleGlyphs[4][3] = {
+    {0xBA, 0xBA, 0}, {0xD3, 0xA2, 0}, {0xD7, 0xD6, 0}, {0xB5, 0xE4, 0}};
+
+// Waits until the pointer stored a zone or a key is ready (a polling loop;
+// key_ready lets the backend rest while nothing is pending).
+void wait_for_event() {
+    while (current_zone == ZONE_NONE && !key_ready()) {
+    }
+}
+
+// Opens one data file; a failure is reported in the message window and on
+// standard error, then start-up waits for a key and goes on with the stream
+// missing (the file layer treats it as an empty file).
+FILE* open_reported(const char* name, const char* mode, const char* message) {
+    FILE* f = tl_open(name, mode);
+    if (f == nullptr) {
+        int cause = errno;
+        open_message_window();
+        errno = cause;
+        error_report(message);
+        wait_for_key();
+    }
+    return f;
+}
+
+// Waits for one key on the terminal once the window is gone; without a
+// terminal (end of input) it returns at once.
+void wait_for_terminal_key() {
+    termios saved{};
+    bool raw = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (raw) {
+        termios t = saved;
+        t.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    char c;
+    while (read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+    }
+    if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace
+
+int tarnelo_main() {
+    init_display();
+    open_data_files();
+    charsize = 96;
+    list_context = 'c';
+    strokes_drawn = 0;
+    edit_mode = 0;
+    record_modified = 0;
+    next_zone_id = ZONE_FIRST_DYNAMIC;
+    new_line = 0;
+    line_edited = 0;
+    combo_saved = 1;
+    combo_list_mode = 0;
+    // A click during start-up may already have stored a zone.
+    current_zone = ZONE_NONE;
+    mouse_show();
+    show_title();
+    while (current_zone != ZONE_EXIT_TO_DOS) poll_events();
+    close_data_files();
+    shutdown();
+}
+
+void init_display() {
+    if (!set_video_mode(VIDEO_GRAPHICS)) require_vga_mouse();
+    int width = 0, height = 0;
+    video_config(&width, &height);
+    clear_screen(CLEAR_SCREEN);
+    screen_columns = uint8_t((width - 1) / 8 + 1);
+    screen_rows = uint8_t((height - 1) / 16 + 1);
+    if (!zone_map_create()) shutdown();
+    if (mouse_reset() == 0) require_vga_mouse();
+    event_mask = 2;
+    mouse_handler(event_mask);
+}
+
+void open_data_files() {
+    xcharfileptr = open_reported("tarnelo3.dat", "r+b", "Can't open characters file for read/write");
+    xradchartptr = open_reported("tarnelo3.rad", "rb", "Can't open radicals file for read");
+    xf24ptr = open_reported("tarnelo.f24", "rb", "Can't open 24X font file!");
+    xf16ptr = open_reported("tarnelo.f16", "rb", "Can't open 16X font file!");
+    // "a+b" creates a missing compound-word file, so this one and the index
+    // below only fail when the directory cannot be written.
+    xcombosptr = open_reported("tlcombos.dat", "a+b", "Can't open combos file!");
+    xcombosrwptr = tl_open("tlcombos.dat", "r+b");
+    if (xcombosrwptr == nullptr) {
+        open_message_window();
+        out_text("Can't open combos file for read/write");
+        out_text("press any key to continue");
+        wait_for_key();
+        flush_keys();
+    }
+    xcombodexptr = open_reported("tlcombos.dex", "a+b", "Error opening  combos index file for append");
+    xscidxptr = open_reported("tlsc.idx", "r+b", "Error opening stroke-count index file");
+    xradidxptr = open_reported("tlrad.idx", "r+b", "Error opening radical index file");
+    xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
+    xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
+}
+
+void show_title() {
+    mouse_hide();
+    menu_level = 0;
+    current_zone = ZONE_NONE;
+    combo_list_mode = 0;
+    combo_saved = 1;
+    // Everywhere but "Exit to DOS" a click acts as Enter and leaves the title.
+    zone_fill(1, 1, 79, 25, ZONE_BACKGROUND);
+    set_viewport(1, 1, 639, 479);
+    draw_color(8);
+    fill_rect(1, 1, 639, 479);
+    const int x[4] = {120, 240, 360, 480};
+    for (int i = 0; i < 4; ++i) draw_glyph24(kTitleGlyphs[i], 80, x[i]);
+
+    text_color(14);
+    text_window(10, 15, 17, 65);
+    clear_screen(CLEAR_WINDOW);
+    text_position(2, 7);
+    out_text("a Chinese-English character dictionary");
+    text_position(4, 23);
+    out_text("by");
+    text_position(6, 18);
+    out_text("the tarnelo developers");
+    text_position(8, 18);
+    out_text("VERSION  3.0");
+
+    text_window(1, 1, 1, 12);
+    out_text("Exit to DOS");
+    zone_fill(1, 1, 12, 1, ZONE_EXIT_TO_DOS);
+
+    open_message_window();
+    text_position(1, 18);
+    out_text("press any key to continue or <ESC> to exit");
+    mouse_show();
+
+    wait_for_event();
+    if (current_zone == ZONE_EXIT_TO_DOS) shutdown();
+    // Only one byte is read: the second byte of an extended key stays for the
+    // event loop, where it maps to no command.
+    if (key_ready() && read_key() == 27) shutdown();
+
+    clear_screen(CLEAR_SCREEN);
+    clear_work();
+    draw_lookup_menu();
+    show_record_count();
+}
+
+void show_record_count() {
+    long length = tl_length(xcharfileptr);
+    int32_t count = length > 0 ? int32_t(length / charsize) : 0;
+    tl_seek(xcharfileptr, 0);
+    open_message_window();
+    text_position(1, 5);
+    char line[80];
+    std::snprintf(line, sizeof line, "Database file contains %d character records.", int(count));
+    out_text(line);
+}
+
+void require_vga_mouse() {
+    set_video_mode(VIDEO_TEXT);
+    clear_screen(CLEAR_SCREEN);
+    std::fputs("This program requires VGA display ability\n", stdout);
+    std::fputs("and a mouse with an installed mouse driver.\n", stdout);
+    std::fflush(stdout);
+    // The window is gone, so the key comes from the terminal.
+    wait_for_terminal_key();
+    shutdown();
+}
+
+void shutdown() {
+    set_video_mode(VIDEO_TEXT);
+    clear_screen(CLEAR_SCREEN);
+    mouse_reset();
+    zone_map_free();
+    // Ending the process flushes and closes the streams; doing it here makes
+    // every way out leave the files as complete as the last write made them.
+    close_data_files();
+    platform_exit(1);
+}
+
+void error_report(const char* message) {
+    const char* cause = std::strerror(errno);
+    std::fprintf(stderr, "%s: %s\n", message, cause);
+    std::fflush(stderr);
+    out_text(message);
+    out_text(": ");
+    out_text(cause);
+    out_text("\n");
+}
+
+void wait_for_key() {
+    while (!key_ready()) {
+    }
+}
+
+void reset_program_state() {
+    zones_reset();
+    textentry_reset();
+    startup_reset();
+    strokes_reset();
+    search_reset();
+    radicals_reset();
+    combos_reset();
+    edit_reset();
+    lineedit_reset();
+    close_data_files();
+}
+
+void startup_reset() {
+    list_context = 'c';
+    menu_level = 0;
+    charsize = 96;
+    screen_columns = 80;
+    screen_rows = 30;
+}
