@@ -1,11 +1,196 @@
-// STUB: to be replaced by the real implementation.
 #include "lookup/strokes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/regions.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/edit.h"
+#include "lookup/search.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
 char drawn_strokes[35];
 int16_t drawn_count;
 uint8_t strokes_drawn;
 PixelPoint stroke_start, stroke_end, last_point;
 float stroke_dx, stroke_dy, stroke_length;
-void open_stroke_pad() {}
-void track_stroke() {}
-void search_stroke_order() {}
-void strokes_reset() {}
+
+namespace {
+
+// The pad's text window: screen rows 2-23, columns 49-78 (30 columns, so a
+// sequence of more than 30 classes continues on the next row).
+constexpr int kPadTop = 2, kPadLeft = 49, kPadBottom = 23, kPadRight = 78;
+
+// Idle: only left presses reach the handler. Drawing: every event does, so the
+// trace follows the pointer until the button comes up.
+constexpr int16_t kMaskIdle = 2, kMaskDrawing = 31;
+constexpr uint16_t kLeftPress = 2;  // event bit of a left-button press
+
+constexpr int kMaxStrokes = 34;          // the width of char_strokes
+constexpr float kMinStrokeLength = 5.0f;  // shorter strokes are taken for slips
+
+// The trace is drawn this many pixels above the pointer, so the arrow's tip
+// does not hide the ink it leaves.
+constexpr int kTraceLift = 3;
+
+// Set by stroke_event when the pointer is outside the drawing area during a
+// stroke. The loop may never dispatch that event (a key it reads in the same
+// pass resets the current zone), so the drop cannot rest on the dispatcher
+// seeing it.
+uint8_t stroke_left_area;
+
+// The handler while a stroke is drawn: the pointer handler, plus a note of
+// any event that lands outside the drawing area.
+void stroke_event(int event, int buttons, int x, int y) {
+    pointer_handler(event, buttons, x, y);
+    if (current_zone != 1) stroke_left_area = 1;
+}
+
+void begin_drawing() {
+    stroke_left_area = 0;
+    event_mask = kMaskDrawing;
+    mousedrv_install(stroke_event, kMaskDrawing);
+}
+
+void end_drawing() {
+    event_mask = kMaskIdle;
+    mouse_handler(kMaskIdle);
+}
+
+}  // namespace
+
+// Draws the empty pad at the right of the work area and starts a new drawing.
+// The event mask is left alone: the dispatcher has already put it back to idle.
+void open_stroke_pad() {
+    clear_upper_work();
+    mouse_hide();
+    text_window(kPadTop, kPadLeft, kPadBottom, kPadRight);
+    draw_color(7);
+
+    std::memset(drawn_strokes, 0, sizeof drawn_strokes);
+    drawn_count = 0;
+    strokes_drawn = 0;
+
+    fill_rect(352, 16, 639, 377);
+    draw_color(4);
+    frame_rect(353, 17, 638, 376);   // the pad
+    frame_rect(353, 312, 638, 376);  // the button strip
+    zone_fill(45, 3, 78, 19, 1);     // the drawing area
+
+    if (edit_mode) text_color(12);
+    text_position(20, 1);
+    out_text("Void");
+    zone_fill(49, 21, 52, 21, 7);
+    text_position(20, 18);
+    out_text("eXit/done");
+    zone_fill(66, 21, 77, 21, 8);
+
+    // Inside this range the pointer can leave the drawing area only downwards,
+    // into the button strip.
+    mouse_limit(360, 35, 623, 370);
+    mouse_move(400, 240);
+    mouse_show();
+}
+
+// One pointer event in the drawing area. The press that begins a stroke arrives
+// while idle (only presses are reported then, so the stored position is the
+// press point); every later event up to the release extends the trace. The
+// stroke is classified by the straight line from press to release, whatever
+// path the trace took.
+void track_stroke() {
+    const int16_t x = int16_t(pointer_x), y = int16_t(pointer_y);
+    const PixelPoint trace{x, int16_t(y - kTraceLift)};
+
+    if (event_mask == kMaskDrawing && stroke_left_area) {
+        // The pointer left the area during this stroke: the stroke is dropped,
+        // as when the dispatcher sees it leave, and only a new press begins
+        // the next one.
+        end_drawing();
+        if (!(pointer_event & kLeftPress)) return;
+    }
+
+    if (event_mask == kMaskIdle) {
+        begin_drawing();
+        last_point = trace;
+        stroke_start = {x, y};
+    }
+
+    if (pointer_buttons & 1) {
+        draw_color(4);
+        plot(trace.x, trace.y);
+        draw_line(trace.x, trace.y, last_point.x, last_point.y);
+        strokes_drawn = 1;
+        last_point = trace;
+        return;
+    }
+
+    end_drawing();
+    stroke_end = {x, y};
+    stroke_dx = float(int16_t(stroke_end.x - stroke_start.x));
+    stroke_dy = float(int16_t(stroke_end.y - stroke_start.y));
+    stroke_length = float(std::hypot(double(stroke_dx), double(stroke_dy)));
+    const char cls = classify_stroke(stroke_dx, stroke_dy);
+
+    if (drawn_count < kMaxStrokes && stroke_length >= kMinStrokeLength) {
+        drawn_strokes[drawn_count] = cls;
+        drawn_count += 1;
+        drawn_strokes[drawn_count] = '\0';
+        // The pad's window again: nothing should have moved it since the pad
+        // opened, but the sequence must land under the pad whatever did.
+        text_window(kPadTop, kPadLeft, kPadBottom, kPadRight);
+        text_position(21, 1);
+        out_text(drawn_strokes);
+    } else {
+        beep();  // the trace stays on the pad; the sequence is unchanged
+    }
+}
+
+// Lists the records whose stored stroke sequence equals the drawn one. Only the
+// index entries with the drawn number of strokes lead to a database read.
+void search_stroke_order() {
+    results.count = 0;
+    results_matched = 0;
+
+    if (!tl_seek(xscidxptr, 0)) error_report("sc index file seek error");
+
+    if (drawn_count != 0) {
+        StrokeIndexEntry strokes;
+        while (tl_read(&strokes, sizeof strokes, xscidxptr) == sizeof strokes) {
+            if (strokes.total_strokes != drawn_count) continue;
+            // An offset from a damaged index names no record: skip it rather
+            // than read past the database or across two records.
+            if (!tl_valid_offset(xcharfileptr, strokes.coffset, sizeof(CharacterRecord))) continue;
+            if (!tl_seek(xcharfileptr, strokes.coffset)) {
+                error_report("main dbf seek error");
+                wait_for_key();
+                continue;
+            }
+            if (tl_read(&record_buffer, sizeof record_buffer, xcharfileptr) != sizeof record_buffer)
+                continue;  // a short read holds parts of two records: never a match
+            // Bounded: a damaged record may lack its NUL; drawn_strokes never
+            // does, so 35 bytes always decide.
+            if (std::strncmp(record_buffer.char_strokes, drawn_strokes, sizeof drawn_strokes) == 0)
+                add_result(strokes.coffset);
+        }
+    }
+
+    if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {
+        open_message_window();
+        beep();
+        out_text("No matches found for this stroke order!");
+        return;
+    }
+    show_results();
+}
+
+void strokes_reset() {
+    std::memset(drawn_strokes, 0, sizeof drawn_strokes);
+    drawn_count = 0;
+    strokes_drawn = 0;
+    stroke_start = stroke_end = last_point = PixelPoint{0, 0};
+    stroke_dx = stroke_dy = stroke_length = 0.0f;
+    stroke_left_area = 0;
+}
