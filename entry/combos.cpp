@@ -1,12 +1,280 @@
-// STUB: to be replaced by the real implementation.
+// The compound-word panel: the lines of tlcombos.dat that one character owns,
+// ten to a page and five pages, in the panel window (screen rows 3-23,
+// columns 40-80). Line n of a page stands at window row 2n - 1; byte i of a
+// line at window column i + 1.
 #include "entry/combos.h"
+
+#include <cstring>
+
+#include "app/regions.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/edit.h"
+#include "entry/lineedit.h"
+#include "lookup/search.h"
+#include "ui/glyphs.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
 int32_t combo_offsets[5][10];
 int16_t combo_count, combo_page, combo_row, combo_column, combo_line;
 ComboRecord combo_buffer;
 uint8_t combo_codes[100][3];
-void load_combos(RecordOffset) {}
-void draw_combo_panel(int) {}
-void show_combo_page(int16_t) {}
-void draw_combo_line() {}
-void browse_combos() {}
-void combos_reset() {}
+
+namespace {
+
+constexpr int kPages = 5, kSlots = 10;
+constexpr int kMaxLines = kPages * kSlots;
+// combo_codes has one entry per zone id 20-119; a page's later hanzi get none,
+// so next_zone_id never passes 120 and the result grid beside the panel always
+// starts inside the range the dispatcher can tell apart from panel cells.
+constexpr int kCodeLimit = ZONE_FIRST_DYNAMIC + 100;
+constexpr int kLastCursorRow = 2 * kSlots - 1;  // window row of line 10
+constexpr int kLastCursorColumn = 40;           // window column of screen column 79
+
+constexpr int kKeyEnter = 13, kKeyEsc = 27;
+// Scan codes of the cursor keys; the letters with the same codes act alike.
+constexpr int kKeyUp = 72, kKeyPgUp = 73, kKeyDown = 80, kKeyPgDn = 81;
+
+void read_back_position() {
+    int r = 1, c = 1;
+    get_text_position(&r, &c);
+    combo_row = int16_t(r);
+    combo_column = int16_t(c);
+}
+
+// A cell of a result grid (a zone from 20 up) in the work area left of the panel.
+bool result_grid_beside_panel() {
+    for (int row = 2; row <= 24; ++row)
+        for (int col = 1; col <= 37; ++col) {
+            ZoneId z = zone_at(row, col);
+            if (z >= ZONE_FIRST_DYNAMIC && z < ZONE_PAGE_UP) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// Collects the owner's lines from tlcombos.dex in file order. An entry whose
+// combodexoffset does not name a whole line of tlcombos.dat is skipped, so a
+// damaged pair of files never sends a page display outside the file. Only the
+// first 50 lines are kept, and combo_count counts exactly those, so that a
+// list position beyond combo_count is always a free row.
+void load_combos(RecordOffset offset) {
+    list_context = 'b';
+    combo_page = 0;
+    combo_count = 0;
+    std::memset(combo_offsets, 0, sizeof combo_offsets);
+
+    if (!tl_seek(xcombodexptr, 0)) {
+        error_report("Error seeking xcombodexptr");
+        return;
+    }
+    ComboIndexEntry combodex;
+    while (combo_count < kMaxLines &&
+           tl_read(&combodex, sizeof combodex, xcombodexptr) == sizeof combodex) {
+        if (combodex.coffset != offset) continue;
+        if (!tl_valid_offset(xcombosptr, combodex.combodexoffset, sizeof(ComboRecord))) continue;
+        combo_offsets[combo_count / kSlots][combo_count % kSlots] = combodex.combodexoffset;
+        ++combo_count;
+    }
+}
+
+void draw_combo_panel(int colour) {
+    mouse_hide();
+    list_context = 'b';
+    draw_color(colour);
+    fill_rect(310, 31, 637, 366);
+    text_window(3, 40, 23, 80);
+    text_color(15);
+    zone_fill(40, 3, 79, 23, ZONE_PANEL);
+    text_position(21, 15);
+    out_text("<Page Up>   <Page Down>");
+    zone_fill(55, 23, 63, 23, ZONE_PAGE_UP);
+    zone_fill(67, 23, 77, 23, ZONE_PAGE_DOWN);
+    mouse_show();
+}
+
+// Every line is read from the file afresh, so lines rewritten in place show
+// their new text. Slot s is always drawn at window row 2s + 1: a slot holding
+// 0 inside the list (the line stored at offset 0, which 0 cannot tell from an
+// empty slot) and a line that cannot be read leave their row blank, and the
+// row under the cursor in browse_combos stays the slot that opens.
+void show_combo_page(int16_t page) {
+    if (page < 0) page = 0;
+    if (page >= kPages) page = kPages - 1;
+    // A result grid beside the panel numbers its cells from the next_zone_id of
+    // the page it was looked up from; this page renumbers, so the grid goes.
+    if (result_grid_beside_panel()) clear_left_work();
+    next_zone_id = ZONE_FIRST_DYNAMIC;
+    combo_page = page;
+    list_context = 'b';
+    draw_combo_panel(0);
+    mouse_hide();
+    text_position(1, 1);
+    read_back_position();
+    for (int s = 0; s < kSlots; ++s) {
+        int32_t off = combo_offsets[page][s];
+        if (off <= 0) continue;
+        ComboRecord combos;
+        if (!tl_seek(xcombosptr, off) || tl_read(&combos, sizeof combos, xcombosptr) != sizeof combos)
+            continue;
+        combo_buffer = combos;
+        combo_row = int16_t(2 * s + 1);
+        draw_combo_line();
+    }
+    text_position(21, 39);
+    out_char('1' + page);
+    text_position(1, 1);
+    mouse_show();
+}
+
+// Draws the 39 columns of combo_buffer on window row combo_row. A byte above
+// 128 and the byte after it are one GB code drawn as a 16-dot glyph over the
+// two cells (a code starting at byte 38 takes byte 39); every other byte is one
+// console character. Outside edit mode each hanzi becomes a clickable zone
+// whose code combo_codes keeps; in edit mode the codes are kept all the same.
+void draw_combo_line() {
+    const uint8_t* text = combo_buffer.combotext;
+    combo_column = 1;
+    text_position(combo_row, 1);
+    for (int i = 0; i <= 38; ++i) {
+        uint8_t b = text[i];
+        if (b > 128) {
+            const uint8_t code[3] = {b, text[i + 1], 0};
+            ++i;
+            draw_glyph16(code, (combo_row + 1) * 16, (combo_column + 38) * 8);
+            if (next_zone_id >= ZONE_FIRST_DYNAMIC && next_zone_id < kCodeLimit) {
+                std::memcpy(combo_codes[next_zone_id - ZONE_FIRST_DYNAMIC], code, 3);
+                if (edit_mode == 0) {
+                    int16_t col = int16_t(combo_column + 39), row = int16_t(combo_row + 2);
+                    zone_fill(col, row, int16_t(col + 1), row, next_zone_id);
+                }
+                ++next_zone_id;
+            }
+            combo_column += 2;
+        } else {
+            // The console would ring on 7 and move the position on "\n"; in a
+            // line they are just unprintable bytes.
+            out_char(b == 7 || b == '\n' ? ' ' : b);
+            combo_column += 1;
+        }
+        text_position(combo_row, combo_column);
+    }
+    combo_row += 2;
+    combo_column = 1;
+    text_position(combo_row, 1);
+}
+
+// The cursor loop over the panel that show_combo_page(0) has just drawn. Enter
+// (or a click on a line) hands the line under the cursor to the line editor:
+// a listed line to open_combo, a row below the list to open_new_combo. ESC, or
+// a click on EXIT, removes the panel; the list context stays 'b', so the page
+// keys of the main loop bring the panel back.
+void browse_combos() {
+    current_zone = ZONE_NONE;
+    combo_saved = 1;
+    flush_keys();
+    text_position(1, 1);
+    read_back_position();
+    text_color(15);
+    text_cursor(true);
+    zone_fill(1, 2, 38, 20, ZONE_BACKGROUND);
+
+    bool escaped = false;
+    int key = 0;
+    do {
+        while (!key_ready()) {
+            ZoneId z = current_zone;
+            if (z == 10) {
+                unread_key(kKeyEsc);
+            } else if (z == ZONE_PAGE_UP) {
+                unread_key(kKeyPgUp);
+            } else if (z == ZONE_PAGE_DOWN) {
+                unread_key(kKeyPgDn);
+            } else if (z >= ZONE_PANEL && z < ZONE_PAGE_UP) {
+                // A click on a line puts the cursor there and opens it; a
+                // click on the gap row above a line picks that line. Rows
+                // 22-23 would be a line 11 that has no slot: they give line 10.
+                int row = (pointer_row / 2) * 2 - 1;
+                int col = int(pointer_column) - 39;
+                if (row < 1) row = 1;
+                if (row > kLastCursorRow) row = kLastCursorRow;
+                if (col < 1) col = 1;
+                if (col > kLastCursorColumn) col = kLastCursorColumn;
+                text_cursor(false);
+                mouse_hide();
+                text_position(row, col);
+                read_back_position();
+                text_cursor(true);
+                mouse_move(pointer_x, pointer_y + 32);
+                mouse_show();
+                unread_key(kKeyEnter);
+            }
+        }
+        key = read_key();
+        if (key == 0) key = read_key();
+        current_zone = ZONE_NONE;
+
+        switch (key) {
+        case kKeyEnter:
+            break;
+        case kKeyEsc:
+            key = kKeyEnter;
+            escaped = true;
+            break;
+        case kKeyUp:
+            if (combo_row >= 3) combo_row -= 2;
+            text_position(combo_row, combo_column);
+            break;
+        case kKeyDown:
+            if (combo_row <= kLastCursorRow - 2) combo_row += 2;
+            text_position(combo_row, combo_column);
+            break;
+        case kKeyPgUp:
+        case kKeyPgDn:
+            if (key == kKeyPgUp ? combo_page <= kPages - 2 : combo_page >= 1) {
+                combo_page = int16_t(combo_page + (key == kKeyPgUp ? 1 : -1));
+                text_position(1, 1);
+                text_cursor(false);
+                show_combo_page(combo_page);
+                text_cursor(true);
+            }
+            break;
+        default:
+            break;
+        }
+        read_back_position();
+        combo_line = int16_t((combo_row + 1) / 2);
+    } while (key != kKeyEnter);
+
+    text_color(12);
+    text_cursor(false);
+    if (escaped) {
+        clear_upper_work();
+        text_window(25, 3, 30, 79);
+        return;
+    }
+    text_position(21, 1);
+    text_color(14);
+    out_text("[Lookup]");
+    zone_fill(40, 23, 47, 23, 9);
+    text_color(12);
+    text_position(combo_row, combo_column);
+    if (combo_page * kSlots + combo_line > combo_count)
+        open_new_combo();
+    else
+        open_combo();
+}
+
+void combos_reset() {
+    std::memset(combo_offsets, 0, sizeof combo_offsets);
+    combo_count = 0;
+    combo_page = 0;
+    combo_row = 0;
+    combo_column = 0;
+    combo_line = 0;
+    std::memset(&combo_buffer, 0, sizeof combo_buffer);
+    std::memset(combo_codes, 0, sizeof combo_codes);
+}

@@ -1,0 +1,472 @@
+// The compound-word panel: listing a character's lines, paging, the cursor
+// loop that opens a line for editing, and looking up the characters of a line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/loop.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "entry/combos.h"
+#include "entry/edit.h"
+#include "entry/view.h"
+#include "lookup/search.h"
+#include "tests/support/fixture.h"
+#include "tests/support/session.h"
+#include "ui/headless.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
+namespace {
+
+constexpr int kLine = sizeof(ComboRecord);
+
+// Pixel at the middle of screen cell (row, col), both 1-based.
+int cell_x(int col) { return (col - 1) * 8 + 4; }
+int cell_y(int row) { return (row - 1) * 16 + 8; }
+void click_cell(int row, int col) { script_click(cell_x(col), cell_y(row)); }
+
+template <class F>
+int run(F fn) {
+    try {
+        fn();
+    } catch (const ScriptDone&) {
+        return -1;
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+    return 0;
+}
+
+// The main loop, until the script is used up.
+int run_loop() {
+    return run([] {
+        for (;;) poll_events();
+    });
+}
+
+// A fresh program past its title screen, on the files of the current directory.
+void start_program() {
+    new_session();
+    script_key(13);
+    ASSERT_EQ(run_session(), -1);
+}
+
+// "[comBos]" of the entry of owner, in view mode.
+void open_panel(RecordOffset owner) {
+    start_program();
+    selected_offset = owner;
+    run([] { dispatch(18); });
+}
+
+// The edit menu on owner's entry; the script that follows starts with Alt-B.
+void open_edit_menu(RecordOffset owner) {
+    start_program();
+    selected_offset = owner;
+    run([] { dispatch(12); });
+}
+
+// The text of screen row `row` from column 40 on: the panel's part of it.
+std::string panel_row(int row) {
+    std::string s = screen_row(row);
+    return s.size() > 39 ? s.substr(39) : std::string();
+}
+
+std::string line_text(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "line %02d", i);
+    return buf;
+}
+
+// Which 44-byte line of `after` differs from `before` (-1 none, -2 more than
+// one); lines past the end of `before` are not compared.
+int changed_line(const std::string& before, const std::string& after) {
+    int found = -1;
+    for (size_t p = 0; p + kLine <= before.size(); p += kLine)
+        if (before.compare(p, kLine, after, p, kLine) != 0) found = found == -1 ? int(p / kLine) : -2;
+    return found;
+}
+
+// The standard dictionary; 木 owns lines "line 01".."line NN" with lines of 人
+// between them, and the line at offset 0 belongs to no character.
+class ComboPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_standard_fixture();
+        owner = standard_offset(0xC4BE);
+        other = standard_offset(0xC8CB);
+        lonely = standard_offset(0xBFDA);
+    }
+    void write_lines(int n) {
+        std::vector<ComboRecord> lines{make_combo(-1, "owned by no record")};
+        for (int i = 1; i <= n; ++i) {
+            lines.push_back(make_combo(owner, line_text(i)));
+            if (i % 3 == 0) lines.push_back(make_combo(other, "someone else's"));
+        }
+        write_combos(lines);
+    }
+    // File offset of owner's line i (1-based) as write_lines lays them out.
+    int32_t line_offset(int i) const { return (i + (i - 1) / 3) * kLine; }
+
+    FixtureDir dir;
+    RecordOffset owner = 0, other = 0, lonely = 0;
+};
+
+TEST_F(ComboPanel, EmptyPanelShowsFrameButtonsAndPageOne) {
+    write_lines(3);
+    open_panel(lonely);
+    EXPECT_EQ(combo_count, 0);
+    EXPECT_EQ(list_context, 'b');
+    for (int row = 3; row <= 21; ++row) EXPECT_EQ(panel_row(row), "") << "row " << row;
+    EXPECT_EQ(panel_row(23), std::string(14, ' ') + "<Page Up>   <Page Down> 1");
+
+    // The frame fills screen pixels 311-638 x 32-367 in black on the grey work area.
+    EXPECT_EQ(pixel_at(311, 32), 0);
+    EXPECT_EQ(pixel_at(638, 367), 0);
+    EXPECT_EQ(pixel_at(310, 100), 8);
+    EXPECT_EQ(pixel_at(500, 368), 8);
+
+    struct Z { int row, col; ZoneId want; };
+    const Z zones[] = {
+        {3, 40, ZONE_PANEL},     {21, 79, ZONE_PANEL},    {2, 40, 0},   {24, 40, 0},
+        {23, 54, ZONE_PANEL},    {23, 55, ZONE_PAGE_UP},  {23, 63, ZONE_PAGE_UP},
+        {23, 64, ZONE_PANEL},    {23, 67, ZONE_PAGE_DOWN}, {23, 77, ZONE_PAGE_DOWN},
+        {23, 78, ZONE_PANEL},
+    };
+    for (const Z& z : zones) EXPECT_EQ(zone_at(z.row, z.col), z.want) << z.row << "," << z.col;
+}
+
+// Page keys in the main loop, from the first page to the last and back: pages
+// 3-5 are empty but shown, and the keys stop at either end.
+TEST_F(ComboPanel, PagingThirteenLines) {
+    write_lines(13);
+    open_panel(owner);
+    ASSERT_EQ(combo_count, 13);
+    EXPECT_EQ(panel_row(3), "line 01");
+    EXPECT_EQ(panel_row(21), "line 10");
+
+    struct Step { const char* name; int scan; int page; const char* row3; };
+    const Step steps[] = {
+        {"to page 2", 73, 2, "line 11"}, {"to page 3", 73, 3, ""}, {"to page 4", 73, 4, ""},
+        {"to page 5", 73, 5, ""},        {"PgUp on the last page", 73, 5, ""},
+        {"back to 4", 81, 4, ""},        {"back to 3", 81, 3, ""},  {"back to 2", 81, 2, "line 11"},
+        {"back to 1", 81, 1, "line 01"}, {"PgDn on the first page", 81, 1, "line 01"},
+    };
+    for (const Step& s : steps) {
+        script_ext(s.scan);
+        run_loop();
+        EXPECT_EQ(combo_page, s.page - 1) << s.name;
+        EXPECT_EQ(panel_row(3), s.row3) << s.name;
+        EXPECT_EQ(panel_row(23).substr(38), std::to_string(s.page)) << s.name;
+        if (s.page == 2) {
+            // Lines 11-13 at rows 1, 3, 5 of the panel; nothing below them.
+            EXPECT_EQ(panel_row(5), "line 12");
+            EXPECT_EQ(panel_row(7), "line 13");
+            EXPECT_EQ(panel_row(9), "");
+        }
+    }
+
+    // The buttons do the same: "<Page Up>" goes forward.
+    click_cell(23, 58);
+    run_loop();
+    EXPECT_EQ(panel_row(3), "line 11");
+    click_cell(23, 70);
+    run_loop();
+    EXPECT_EQ(panel_row(3), "line 01");
+}
+
+TEST_F(ComboPanel, LineLayoutAtTheRightEdge) {
+    const std::string full = "abcdefghijklmnopqrstuvwxyz0123456789ABC";  // 39 columns
+    ComboRecord tail = make_combo(owner, std::string(38, '-'));
+    tail.combotext[38] = 0xB0;  // first byte of a code; byte 39 (0) completes it
+    ComboRecord spill = make_combo(owner, std::string(38, '=') + "\xB0");
+    spill.combotext[39] = 0xA1;  // a file that broke the rule: B0A1 is a whole code
+    write_combos({make_combo(-1, "x"), make_combo(owner, full), tail, spill});
+
+    open_panel(owner);
+    ASSERT_EQ(combo_count, 3);
+    EXPECT_EQ(panel_row(3), full);
+    EXPECT_EQ(panel_row(5), std::string(38, '-'));
+    EXPECT_EQ(panel_row(7), std::string(38, '='));
+
+    // Both codes stand in screen columns 78-79 with a zone of their own.
+    EXPECT_EQ(zone_at(5, 78), 20);
+    EXPECT_EQ(zone_at(5, 79), 20);
+    EXPECT_EQ(zone_at(7, 78), 21);
+    EXPECT_EQ(std::memcmp(combo_codes[0], "\xB0\x00\x00", 3), 0);
+    EXPECT_EQ(std::memcmp(combo_codes[1], "\xB0\xA1\x00", 3), 0);
+    EXPECT_EQ(next_zone_id, 22);
+    // The glyph of B0A1 (a frame of ink in the test font) fills its two cells.
+    EXPECT_EQ(pixel_at(616, 96), 15);
+    EXPECT_EQ(pixel_at(631, 111), 15);
+    EXPECT_EQ(pixel_at(617, 97), 0);
+}
+
+// Zones 20 and up name the hanzi of the page in order; in edit mode the codes
+// are kept all the same but the cells stay part of the panel.
+TEST_F(ComboPanel, HanziCellsAndTheirZones) {
+    write_combos({make_combo(-1, "x"), make_combo(owner, "\xD6\xD0\xB9\xFA zhong1guo2"),
+                  make_combo(owner, "plain text"), make_combo(owner, "ab\xC8\xCB\xBF\xDA")});
+    struct Cell { int row, col; const char* code; };
+    const Cell cells[] = {
+        {3, 40, "\xD6\xD0"}, {3, 42, "\xB9\xFA"}, {7, 42, "\xC8\xCB"}, {7, 44, "\xBF\xDA"},
+    };
+    for (int mode = 0; mode <= 1; ++mode) {
+        open_panel(owner);
+        if (mode == 1) {
+            edit_mode = 1;
+            run([] { show_combo_page(0); });
+        }
+        EXPECT_EQ(next_zone_id, 24) << "edit_mode " << mode;
+        for (int i = 0; i < 4; ++i) {
+            const Cell& c = cells[i];
+            ZoneId want = mode == 0 ? ZoneId(20 + i) : ZoneId(ZONE_PANEL);
+            EXPECT_EQ(zone_at(c.row, c.col), want) << "cell " << i << " edit_mode " << mode;
+            EXPECT_EQ(zone_at(c.row, c.col + 1), want) << "cell " << i << " edit_mode " << mode;
+            EXPECT_EQ(std::memcmp(combo_codes[i], c.code, 3), 0) << "cell " << i;
+            EXPECT_EQ(pixel_at((c.col - 1) * 8, (c.row - 1) * 16), 15) << "glyph " << i;
+        }
+        EXPECT_EQ(panel_row(3), std::string(4, ' ') + " zhong1guo2");
+        EXPECT_EQ(panel_row(5), "plain text");
+        EXPECT_EQ(zone_at(7, 40), ZONE_PANEL);  // "ab" is text, not a cell
+    }
+    save_screen("combos_panel_hanzi");
+}
+
+// A page of 190 hanzi: the first 100 get zones 20-119 and codes, the rest are
+// drawn but not clickable, and next_zone_id stays at 120.
+TEST_F(ComboPanel, MoreHanziThanTheCodeTable) {
+    std::vector<ComboRecord> lines{make_combo(-1, "x")};
+    for (int l = 0; l < 10; ++l) {
+        std::string text;
+        for (int k = 0; k < 19; ++k) text += {char(0xB0 + l), char(0xA1 + k)};
+        lines.push_back(make_combo(owner, text));
+    }
+    write_combos(lines);
+    open_panel(owner);
+    EXPECT_EQ(next_zone_id, 120);
+    // Hanzi 100 (line 6, the fifth) is the last with a zone; the sixth has none.
+    EXPECT_EQ(zone_at(13, 48), 119);
+    EXPECT_EQ(std::memcmp(combo_codes[99], "\xB5\xA5", 2), 0);
+    EXPECT_EQ(zone_at(13, 50), ZONE_PANEL);
+    EXPECT_EQ(pixel_at(392, 192), 15);  // still drawn
+    EXPECT_EQ(zone_at(21, 76), ZONE_PANEL);
+    EXPECT_EQ(pixel_at(608, 320), 15);
+}
+
+TEST_F(ComboPanel, KeepsTheFirstFiftyLines) {
+    write_lines(53);
+    open_panel(owner);
+    EXPECT_EQ(combo_count, 50);
+    EXPECT_EQ(combo_offsets[4][9], line_offset(50));
+    for (int i = 0; i < 4; ++i) {
+        script_ext(73);
+        run_loop();
+    }
+    EXPECT_EQ(panel_row(3), "line 41");
+    EXPECT_EQ(panel_row(21), "line 50");
+}
+
+// Index entries whose offset names no whole line of tlcombos.dat are left out.
+TEST_F(ComboPanel, DamagedIndexEntriesAreSkipped) {
+    write_lines(2);
+    long length = long(read_file("tlcombos.dat").size());
+    std::string dex = read_file("tlcombos.dex");
+    for (int32_t bad : {int32_t(length), int32_t(-kLine), int32_t(kLine + 2), int32_t(length - 20),
+                        int32_t(0x7FFFFFF0)}) {
+        ComboIndexEntry e{bad, owner};
+        dex.append(reinterpret_cast<const char*>(&e), sizeof e);
+    }
+    dex.append("\x01\x02\x03", 3);  // a torn last entry
+    write_file("tlcombos.dex", dex);
+
+    open_panel(owner);
+    EXPECT_EQ(combo_count, 2);
+    EXPECT_EQ(panel_row(3), "line 01");
+    EXPECT_EQ(panel_row(5), "line 02");
+    EXPECT_EQ(panel_row(7), "");
+}
+
+// A line that cannot be read leaves its row blank instead of showing the line
+// read before it again.
+TEST_F(ComboPanel, UnreadableLineLeavesItsRowBlank) {
+    write_lines(3);
+    open_panel(owner);
+    tl_fail_nth(4);  // seek and read line 1, seek line 2, read line 2
+    run([] { show_combo_page(0); });
+    tl_fail_nth(0);
+    EXPECT_EQ(panel_row(3), "line 01");
+    EXPECT_EQ(panel_row(5), "");
+    EXPECT_EQ(panel_row(7), "line 03");
+}
+
+// The line at offset 0 cannot be told from an empty slot: it is counted and
+// keeps its row, blank, so that every later line opens from the row it is on.
+TEST_F(ComboPanel, LineAtOffsetZeroIsCountedNotDrawn) {
+    write_combos({make_combo(owner, "at offset zero"), make_combo(other, "someone else's"),
+                  make_combo(owner, "second"), make_combo(owner, "third")});
+    open_panel(owner);
+    EXPECT_EQ(combo_count, 3);
+    EXPECT_EQ(panel_row(3), "");
+    EXPECT_EQ(panel_row(5), "second");
+    EXPECT_EQ(panel_row(7), "third");
+
+    // Line 2 on the screen is the line that opens on line 2.
+    const std::string before = read_file("tlcombos.dat");
+    open_edit_menu(owner);
+    script_alt('b');
+    script_ext(80);
+    script_key(13);
+    script_key('Z');
+    script_alt('a');
+    run_loop();
+    const std::string after = read_file("tlcombos.dat");
+    EXPECT_EQ(changed_line(before, after), 2);
+    EXPECT_EQ(after.substr(2 * kLine + 4, 6), "Zecond");
+}
+
+// In the edit menu, "comBos" runs the cursor loop; Enter (or a click) hands the
+// line under the cursor to the line editor, which here types 'Z' and saves.
+// A listed line is rewritten in place; a row below the list appends a line.
+TEST_F(ComboPanel, BrowseOpensTheLineUnderTheCursor) {
+    struct Input { enum { Key, Ext, Click } kind; int a, b; };
+    struct Case { const char* name; std::vector<Input> input; int line; };  // 0 = appended
+    const Input enter{Input::Key, 13, 0}, down{Input::Ext, 80, 0}, up{Input::Ext, 72, 0};
+    const Input pgup{Input::Ext, 73, 0}, pgdn{Input::Ext, 81, 0};
+    const Case cases[] = {
+        {"Enter on line 1", {enter}, 1},
+        {"Down twice", {down, down, enter}, 3},
+        {"letter twins P, P, H", {{Input::Key, 'P', 0}, {Input::Key, 'P', 0}, {Input::Key, 'H', 0}, enter}, 2},
+        {"Up at line 1 stays", {up, enter}, 1},
+        {"Down past line 10 stays", [&] { std::vector<Input> v(12, down); v.push_back(enter); return v; }(), 10},
+        {"page 2 line 3 is line 13", {pgup, down, down, enter}, 13},
+        {"page 2 line 4 is new", {pgup, down, down, down, enter}, 0},
+        {"page change puts the cursor on line 1", {down, pgup, enter}, 11},
+        {"I then Q is back on page 1", {{Input::Key, 'I', 0}, {Input::Key, 'Q', 0}, enter}, 1},
+        {"PgDn on page 1 stays", {pgdn, enter}, 1},
+        {"PgUp stops at page 5", {pgup, pgup, pgup, pgup, pgup, pgdn, pgdn, pgdn, pgdn, enter}, 1},
+        {"click on a line", {{Input::Click, 7, 45}}, 3},
+        {"click on the row above line 2", {{Input::Click, 4, 40}}, 2},
+        {"click on row 22", {{Input::Click, 22, 45}}, 10},
+        {"click on row 23 left of the page keys", {{Input::Click, 23, 41}}, 10},
+        {"click on the page key", {{Input::Click, 23, 58}, enter}, 11},
+        {"click left of the panel is Enter", {down, {Input::Click, 10, 10}}, 2},
+    };
+    write_lines(13);
+    for (const Case& c : cases) {
+        const std::string before = read_file("tlcombos.dat");
+        open_edit_menu(owner);
+        script_alt('b');
+        for (const Input& in : c.input) {
+            if (in.kind == Input::Key) script_key(in.a);
+            if (in.kind == Input::Ext) script_ext(in.a);
+            if (in.kind == Input::Click) click_cell(in.a, in.b);
+        }
+        script_key('Z');
+        script_alt('a');
+        run_loop();
+        const std::string after = read_file("tlcombos.dat");
+        if (c.line == 0) {
+            ASSERT_EQ(after.size(), before.size() + kLine) << c.name;
+            EXPECT_EQ(changed_line(before, after), -1) << c.name;
+            EXPECT_EQ(after.substr(before.size() + 4, 2), "Z ") << c.name;
+        } else {
+            EXPECT_EQ(after.size(), before.size()) << c.name;
+            EXPECT_EQ(changed_line(before, after), line_offset(c.line) / kLine) << c.name;
+        }
+        write_lines(13);
+    }
+}
+
+// A character without lines: every row opens a new line.
+TEST_F(ComboPanel, BrowseEmptyListOpensANewLine) {
+    write_lines(3);
+    const std::string before = read_file("tlcombos.dat");
+    open_edit_menu(lonely);
+    script_alt('b');
+    script_ext(80);
+    script_ext(80);
+    script_key(13);
+    script_key('Z');
+    script_alt('a');
+    run_loop();
+    const std::string after = read_file("tlcombos.dat");
+    ASSERT_EQ(after.size(), before.size() + kLine);
+    ComboRecord added;
+    std::memcpy(&added, after.data() + before.size(), kLine);
+    EXPECT_EQ(added.indexer, lonely);
+    EXPECT_EQ(added.combotext[0], 'Z');
+}
+
+// ESC leaves the cursor loop and removes the panel without writing; the page
+// keys of the main loop then bring it back on the next page.
+TEST_F(ComboPanel, EscapeThenPageUpRedrawsThePanel) {
+    write_lines(13);
+    const std::string before = read_file("tlcombos.dat");
+    open_edit_menu(owner);
+    script_ext(80);
+    script_key(27);
+    run([&] {  // what the edit menu's "comBos" runs for an unchanged entry
+        load_combos(owner);
+        show_combo_page(0);
+        browse_combos();
+    });
+    EXPECT_EQ(panel_row(3), "");
+    EXPECT_EQ(panel_row(23), "");
+    EXPECT_EQ(pixel_at(400, 100), 8);
+    EXPECT_EQ(list_context, 'b');
+    EXPECT_EQ(read_file("tlcombos.dat"), before);
+
+    script_ext(73);
+    run_loop();
+    EXPECT_EQ(panel_row(3), "line 11");
+    EXPECT_EQ(panel_row(23).substr(38), "2");
+    EXPECT_EQ(pixel_at(400, 100), 0);
+}
+
+// A click on a hanzi of a line looks it up: one match shows its entry at once,
+// two matches give a grid left of the panel whose cells show their entries.
+TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
+    write_combos({make_combo(-1, "x"), make_combo(owner, "\xB3\xA4\xD6\xD0 long middle")});
+    start_program();
+    selected_offset = owner;
+    run([&] { show_entry(owner); });
+    click_cell(25, 73);  // "[comBos]"
+    run_loop();
+    ASSERT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
+    save_screen("combos_panel_view");
+
+    click_cell(3, 43);  // 中: the only record with its code
+    run_loop();
+    EXPECT_NE(screen_row(27).find("middle; center"), std::string::npos) << screen_row(27);
+    EXPECT_NE(panel_row(23).find("<Page Up>"), std::string::npos);
+
+    click_cell(3, 40);  // 长: two records, a grid beside the panel
+    run_loop();
+    EXPECT_EQ(results.count, 2);
+    EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
+    int cell_row = 0, cell_col = 0;
+    for (int r = 2; r <= 24 && !cell_row; ++r)
+        for (int c = 1; c <= 37 && !cell_row; ++c)
+            if (zone_at(r, c) == next_zone_id + 1) cell_row = r, cell_col = c;
+    ASSERT_NE(cell_row, 0) << "no second grid cell left of the panel";
+    save_screen("combos_panel_grid");
+
+    click_cell(cell_row, cell_col);
+    run_loop();
+    EXPECT_NE(screen_row(27).find("grow; chief"), std::string::npos) << screen_row(27);
+
+    // Another page renumbers the panel's cells, so the grid, numbered after
+    // them, goes with it.
+    script_ext(73);
+    script_ext(81);
+    run_loop();
+    EXPECT_EQ(zone_at(cell_row, cell_col), 0);
+    EXPECT_EQ(pixel_at(cell_x(cell_col), cell_y(cell_row)), 8);
+    EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
+}
+
+}  // namespace
