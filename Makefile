@@ -8,7 +8,7 @@ PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               libfreetype-dev libbz2-dev xvfb xdotool x11-apps imagemagick
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 
-.PHONY: all deps build test run dict clean bench screenshots
+.PHONY: all deps build test run dict clean bench screenshots install uninstall fuzz
 
 all: build
 
@@ -58,5 +58,50 @@ bench: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-screenshots: build
+# The headless PNGs are stored uncompressed; ImageMagick recompresses them.
+screenshots: deps build
 	$(BUILD)/tests/screenshots dict docs/screens
+	for f in docs/screens/*.png; do /usr/bin/convert "$$f" -define png:compression-level=9 "$$f"; done
+
+# Fuzzing: every file reader, the rebuilder and a whole session under
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, in a clang
+# build of its own. Each target runs FUZZ_SECONDS, FUZZ_JOBS at a time; the
+# executions and findings of each are printed at the end.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 4
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang-14 libclang-rt-14-dev"
+	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
+	bash fuzz/run.sh $(FUZZ_BUILD) . $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# `make install` puts the programs, the launcher tarnelo-start, the bundled
+# dictionary, the desktop entry, the icons and the manual pages under PREFIX
+# (DESTDIR is honoured); it builds the two programs in BUILD first, keeping that
+# build's configuration. `make uninstall` removes exactly those files.
+PREFIX    ?= /usr/local
+INSTALLED := bin/tarnelo bin/tlredex bin/tarnelo-start \
+             share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
+             share/tarnelo/tarnelo.f16 share/tarnelo/tlcombos.dat share/tarnelo/NOTICE \
+             share/applications/tarnelo.desktop \
+             share/icons/hicolor/64x64/apps/tarnelo.png share/icons/hicolor/128x128/apps/tarnelo.png \
+             share/man/man1/tarnelo.1 share/man/man1/tlredex.1
+
+install:
+	@if [ -f "$(BUILD)/CMakeCache.txt" ]; then \
+	  cmake --build "$(BUILD)" -j$(JOBS) --target tarnelo tlredex; \
+	else \
+	  $(MAKE) --no-print-directory build; \
+	fi
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD)" --prefix "$(PREFIX)"
+
+uninstall:
+	@for f in $(INSTALLED); do \
+	  p="$(DESTDIR)$(PREFIX)/$$f"; \
+	  if [ -e "$$p" ] || [ -L "$$p" ]; then rm -f -- "$$p" && echo "Removed: $$p"; fi; \
+	done; \
+	d="$(DESTDIR)$(PREFIX)/share/tarnelo"; \
+	if [ -d "$$d" ] && ! rmdir -- "$$d" 2>/dev/null; then \
+	  echo "Kept $$d: it holds files that make install did not put there"; \
+	fi

@@ -28,9 +28,33 @@ struct Screen {
 };
 
 // The program runs each script until the input is used up and it waits again.
+// Pixel positions: the first result cell is at (15, 32); the stroke pad's
+// drawing area spans x 352-623, y 32-303.
+void find_zhong() {
+    script_key(' ');
+    script_alt('p');
+    script_text("zhong\r");
+}
+void draw_mu() {
+    script_key(' ');
+    script_alt('d');
+    script_drag({{400, 120}, {440, 120}, {480, 120}, {520, 120}, {560, 120}});
+    script_drag({{480, 60}, {480, 120}, {480, 180}, {480, 240}, {480, 290}});
+    script_drag({{475, 130}, {450, 165}, {425, 200}, {400, 230}});
+    script_drag({{485, 130}, {510, 165}, {535, 200}, {560, 230}});
+}
+
 const Screen kScreens[] = {
     {"title", [] {}},
     {"lookup", [] { script_key(' '); }},
+    {"radical-chart", [] { script_key(' '); script_alt('r'); }},
+    {"pinyin-prompt", [] { script_key(' '); script_alt('p'); script_text("zho"); }},
+    {"result-grid", find_zhong},
+    {"entry", [] { find_zhong(); script_click(20, 40); }},
+    {"stroke-pad", draw_mu},
+    {"stroke-results", [] { draw_mu(); script_alt('x'); }},
+    {"compound-words", [] { find_zhong(); script_click(20, 40); script_alt('b'); }},
+    {"edit-menu", [] { find_zhong(); script_click(20, 40); script_alt('e'); }},
 };
 
 bool copy_dir(const fs::path& from, const fs::path& to) {
