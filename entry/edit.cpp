@@ -1,13 +1,353 @@
-// STUB: to be replaced by the real implementation.
+// The edit menu: the menu bar, the field editor over the entry view, the edit
+// commands of the dispatcher and the save of a record with its index entries.
 #include "entry/edit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/loop.h"
+#include "app/regions.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/combos.h"
+#include "entry/lineedit.h"
+#include "entry/view.h"
+#include "lookup/search.h"
+#include "lookup/strokes.h"
+#include "ui/platform.h"
+#include "ui/textentry.h"
+#include "ui/zones.h"
+
 RecordOffset current_offset;
 uint8_t edit_mode, record_modified, new_line, line_edited, combo_saved = 1, combo_list_mode;
-void draw_edit_menu() {}
-void edit_fields() {}
-void save_record() {}
-void command_edit() {}
-void command_save() {}
-void command_text() {}
-void command_strokes() {}
-void command_edit_combos() {}
-void edit_reset() {}
+CharacterRecord edit_record;
+
+namespace {
+
+// Copies the NUL-terminated text of from (at most its width) into to, cut to
+// fit, NUL-filled: the bytes after a key's NUL are written as zeros.
+template <size_t N, size_t M>
+void copy_text(char (&to)[N], const char (&from)[M]) {
+    std::memset(to, 0, N);
+    for (size_t i = 0; i + 1 < N && i < M && from[i]; ++i) to[i] = from[i];
+}
+
+constexpr int kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27;
+// Scan codes; the characters with the same codes act alike in the field editor
+// ('K' is Left, 'M' Right, control character 30 Alt-A).
+constexpr int kKeyAltA = 30, kKeyLeft = 75, kKeyRight = 77;
+constexpr int kFieldCount = 5;
+
+// Where each field stands in the message window (rows 25-30, columns 3-79):
+// GB code, radical number, pinyin, tone, meaning, in their editing order. The
+// entry view shows each value at the same place, so a field is typed over it.
+struct FieldPlace { int row, col; };
+constexpr FieldPlace kFields[kFieldCount] = {{5, 1}, {5, 12}, {3, 21}, {3, 31}, {3, 37}};
+
+constexpr char kEditNote[] = "editing! <TAB> <--> <ESC>";
+static_assert(sizeof kEditNote - 1 == 25);
+
+// The first problem of the running save, shown again after the entry is redrawn.
+char save_problem[78];
+int save_problem_count;
+
+// True once edit_record holds the record at current_offset as read from the
+// file; a save never writes a record it could not read first.
+bool edit_record_loaded;
+
+void message_window_text() { text_window(25, 3, 30, 79); }
+
+void show_save_problem() {
+    if (save_problem_count == 0) return;
+    char line[96];
+    if (save_problem_count == 1)
+        std::snprintf(line, sizeof line, "%s", save_problem);
+    else
+        std::snprintf(line, sizeof line, "%.60s (+%d more)", save_problem, save_problem_count - 1);
+    line[76] = 0;  // one row of the message window
+    mouse_hide();
+    message_window_text();
+    text_color(12);
+    text_position(6, 1);
+    out_text(line);
+    mouse_show();
+}
+
+// Reads the record under edit straight from the database into edit_record.
+void load_edit_record() {
+    CharacterRecord character;
+    edit_record_loaded = tl_valid_offset(xcharfileptr, current_offset, sizeof character) &&
+                         tl_seek(xcharfileptr, current_offset) &&
+                         tl_read(&character, sizeof character, xcharfileptr) == sizeof character;
+    if (edit_record_loaded)
+        edit_record = character;
+    else
+        std::memset(&edit_record, 0, sizeof edit_record);
+}
+
+// Rewrites entry k of an index file: seek, write, flush. The entry must lie
+// inside the file: the save keeps every index at one entry per record and
+// never lengthens one.
+void rewrite_entry(FILE* f, const char* file, int32_t k, const void* entry, size_t size) {
+    const int64_t at = int64_t(k) * int64_t(size);
+    if (!tl_valid_offset(f, at, size) || !tl_seek(f, long(at))) {
+        report_save_problem("Can't access this record.");
+        return;
+    }
+    if (tl_write(entry, size, f) != size || !tl_flush(f)) report_write_problem(file);
+}
+
+void field_position(int f) {
+    text_position(kFields[f].row, kFields[f].col);
+    text_cursor(true);
+}
+
+// Runs the reader of field f, whose first key has been pushed back, and stores
+// what it accepted in the entry under edit.
+void read_field(int f) {
+    switch (f) {
+    case 0: {
+        const uint8_t* code = read_gbcode();
+        // An empty entry or "0000" leaves the record without a code.
+        std::memset(edit_record.gbcode, 0, sizeof edit_record.gbcode);
+        if (code[0] != 0) {
+            edit_record.gbcode[0] = code[0];
+            edit_record.gbcode[1] = code[1];
+        }
+        break;
+    }
+    case 1:
+        edit_record.rad_num = read_radical_number();
+        break;
+    case 2: {
+        // char_pinyin holds 8 letters and the NUL: a ninth letter is refused.
+        const char* pinyin = read_pinyin(int(sizeof edit_record.char_pinyin) - 1);
+        std::memset(edit_record.char_pinyin, 0, sizeof edit_record.char_pinyin);
+        for (size_t i = 0; i + 1 < sizeof edit_record.char_pinyin && pinyin[i]; ++i)
+            edit_record.char_pinyin[i] = pinyin[i];
+        break;
+    }
+    case 3:
+        read_line(edit_record.char_tone, int(sizeof edit_record.char_tone) - 1);
+        break;
+    default:
+        read_line(edit_record.char_means, int(sizeof edit_record.char_means) - 1);
+        break;
+    }
+}
+
+}  // namespace
+
+void report_save_problem(const char* message) {
+    if (save_problem_count++ == 0) std::snprintf(save_problem, sizeof save_problem, "%s", message);
+    show_save_problem();
+}
+
+void report_write_problem(const char* file) {
+    char line[78];
+    std::snprintf(line, sizeof line, "Error writing %s: %s", file, std::strerror(errno));
+    report_save_problem(line);
+}
+
+void draw_edit_menu() {
+    menu_level = 2;
+    edit_mode = 1;
+    mouse_hide();
+    zone_fill(1, 1, 80, 1, ZONE_BACKGROUND);
+    text_window(1, 1, 2, 80);
+    text_color(12);
+    text_position(1, 4);
+    out_text("EXIT         edit: Text        strOkes");
+    zone_fill(4, 1, 7, 1, 10);
+    zone_fill(23, 1, 26, 1, 15);
+    // The zone of "strOkes" lies one column right of the word, and that of
+    // "sAve" one column wider, as the menu has always had them.
+    zone_fill(36, 1, 42, 1, 16);
+    text_position(1, 46);
+    out_text("comBos                     sAve   ");
+    zone_fill(46, 1, 51, 1, 17);
+    zone_fill(73, 1, 77, 1, 13);
+    message_window_text();
+    mouse_show();
+}
+
+// The field editor over the entry view. Tab, Enter and Right (and 'M') step to
+// the next field, Left ('K') to the previous one; any other key opens the
+// field with that key as its first character. ESC or a click on EXIT ends;
+// Alt-A saves and goes on; a click on sAve saves and ends.
+void edit_fields() {
+    int f = 1;  // editing starts at the radical number
+    flush_keys();
+    record_modified = 0;
+    message_window_text();
+    text_color(12);
+    text_position(1, 45);
+    out_text(kEditNote);
+    field_position(f);
+
+    int key = 0;
+    do {
+        while (!key_ready()) {
+            const ZoneId zone = current_zone;
+            if (zone == 10) {
+                unread_key(kKeyEsc);
+            } else if (zone == 13) {
+                dispatch(13);
+                unread_key(kKeyEsc);
+            }
+        }
+        key = read_key();
+        if (key == 0) key = read_key();
+        if (f >= kFieldCount) f = 0;
+        field_position(f);
+
+        switch (key) {
+        case kKeyTab:
+        case kKeyEnter:
+        case kKeyRight:
+            ++f;
+            break;
+        case kKeyEsc:
+            break;
+        case kKeyAltA:
+            dispatch(13);
+            break;
+        case kKeyLeft:
+            if (f >= 1)
+                --f;
+            else
+                beep();
+            break;
+        default:
+            unread_key(key);
+            if (list_context == 'c') record_modified = 1;
+            read_field(f);
+            ++f;
+            break;
+        }
+        if (f >= kFieldCount) f = 0;
+        field_position(f);
+    } while (key != kKeyEsc);
+
+    flush_keys();
+    text_cursor(false);
+    text_position(1, 45);
+    out_text("                         ");
+    if (pointer_shown == 0) mouse_show();
+}
+
+// Writes the entry under edit and its index entries at the record's own
+// position k: tlsc.idx (only with a newly drawn stroke sequence), tarnelo3.dat,
+// tlrad.idx, tlpy.idx, tlgb.idx. A step that fails is reported and skipped;
+// the others still run.
+void save_record() {
+    const int32_t k = record_number(current_offset);
+
+    if (!edit_record_loaded || !tl_valid_offset(xcharfileptr, current_offset, sizeof edit_record)) {
+        // No record stands there (or it could not be read): writing would add
+        // one, or put made-up data over a real one.
+        report_save_problem("Can't access this record.");
+        record_modified = 0;
+        return;
+    }
+
+    if (strokes_drawn == 1) {
+        copy_text(edit_record.char_strokes, drawn_strokes);
+        edit_record.total_strokes = drawn_count;
+        const StrokeIndexEntry strokes{drawn_count, current_offset};
+        rewrite_entry(xscidxptr, "tlsc.idx", k, &strokes, sizeof strokes);
+        strokes_drawn = 0;
+    }
+
+    if (!tl_seek(xcharfileptr, current_offset)) {
+        report_save_problem("Can't access this record.");
+    } else if (tl_write(&edit_record, sizeof edit_record, xcharfileptr) != sizeof edit_record ||
+               !tl_flush(xcharfileptr)) {
+        report_write_problem("tarnelo3.dat");
+    }
+
+    const RadicalIndexEntry rad{edit_record.rad_num, current_offset};
+    rewrite_entry(xradidxptr, "tlrad.idx", k, &rad, sizeof rad);
+
+    PinyinIndexEntry py{};
+    copy_text(py.pinyin, edit_record.char_pinyin);
+    py.coffset = current_offset;
+    rewrite_entry(xpyidxptr, "tlpy.idx", k, &py, sizeof py);
+
+    GbIndexEntry gb{};
+    if (edit_record.gbcode[0] != 0) {
+        gb.gbcode[0] = edit_record.gbcode[0];
+        gb.gbcode[1] = edit_record.gbcode[1];
+    }
+    gb.coffset = current_offset;
+    rewrite_entry(xgbidxptr, "tlgb.idx", k, &gb, sizeof gb);
+
+    record_modified = 0;
+}
+
+void command_edit() {
+    record_modified = 0;
+    new_line = 0;
+    line_edited = 0;
+    clear_upper_work();
+    edit_mode = 1;
+    if (selected_offset != 0) {
+        current_offset = selected_offset;
+        show_entry(current_offset);
+    }
+    load_edit_record();
+    draw_edit_menu();
+}
+
+void command_save() {
+    save_problem_count = 0;
+    if (record_modified == 1) save_record();
+    if (new_line == 1) append_combo();
+    if (line_edited == 1) rewrite_combo();
+    clear_upper_work();
+    show_entry(current_offset);
+    load_edit_record();
+    show_save_problem();
+    save_problem_count = 0;
+}
+
+void command_text() {
+    clear_upper_work();
+    show_entry(current_offset);  // unsaved changes of the fields are dropped
+    load_edit_record();
+    edit_fields();
+}
+
+void command_strokes() {
+    clear_upper_work();
+    if (record_modified == 0) {
+        show_entry(current_offset);
+        load_edit_record();
+    }
+    open_stroke_pad();
+}
+
+void command_edit_combos() {
+    save_problem_count = 0;
+    // The line editor shows other entries: pending changes are written first.
+    if (record_modified == 1) save_record();
+    load_combos(current_offset);
+    show_combo_page(0);
+    browse_combos();
+}
+
+void edit_reset() {
+    current_offset = 0;
+    edit_mode = 0;
+    record_modified = 0;
+    new_line = 0;
+    line_edited = 0;
+    combo_saved = 1;
+    combo_list_mode = 0;
+    std::memset(&edit_record, 0, sizeof edit_record);
+    edit_record_loaded = false;
+    std::memset(save_problem, 0, sizeof save_problem);
+    save_problem_count = 0;
+}

@@ -13,9 +13,23 @@ extern uint8_t line_edited;          // a listed line was changed and waits to b
 extern uint8_t combo_saved;          // 1: no line edit open; 0: combo_buffer holds an open edit
 extern uint8_t combo_list_mode;      // a lookup was started from the line editor
 
+// The entry under edit: the record at current_offset as the edit menu last
+// read it, changed by the field editor and written by save_record. It is kept
+// apart from record_buffer, which every search, grid and entry view refills, so
+// that a save can only ever write the character being edited. Written by the
+// edit commands (12, 13, 15, 16) and the field editor.
+extern CharacterRecord edit_record;
+
 void draw_edit_menu();
 void edit_fields();
 void save_record();
+
+// A save step that failed (a seek, a short write, a failed flush): the message
+// is shown at once on the last row of the message window, and again after the
+// save command has drawn the entry anew, so that nothing fails unseen.
+void report_save_problem(const char* message);
+// The message for a write or flush of file that failed, with the cause.
+void report_write_problem(const char* file);
 
 // The edit commands of the dispatcher: 12 "[ Edit ]", 13 "sAve", 15 "Text",
 // 16 "strOkes", 17 "comBos" (edit menu).

@@ -1,11 +1,422 @@
-// STUB: to be replaced by the real implementation.
+// The compound-word line editor: one line of the panel typed over in place,
+// hanzi inserted from the entry shown ("[Write]"), lookups that return into the
+// line, and the writing of new and edited lines.
+//
+// The line being edited and the lines waiting for a save are kept here, apart
+// from combo_buffer: every page display reads into combo_buffer and the panel's
+// page and cursor move with paging and browsing, so neither can tell later
+// what to write where. A waiting line keeps the text it was given and the file
+// offset it was opened from, and a save writes exactly that.
 #include "entry/lineedit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/loop.h"
+#include "app/regions.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/combos.h"
+#include "entry/edit.h"
+#include "entry/view.h"
+#include "lookup/search.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
 ComboResume combo_resume;
-void open_new_combo() {}
-void open_combo() {}
-int edit_combo_line(int) { return 0; }
-void start_combo_lookup() {}
-void end_combo_lookup() {}
-void append_combo() {}
-void rewrite_combo() {}
-void lineedit_reset() {}
+
+namespace {
+
+constexpr int kKeyBackspace = 8, kKeyEnter = 13, kKeyEsc = 27;
+// Scan codes of the extended keys the editor acts on.
+constexpr int kScanAltW = 17, kScanAltA = 30, kScanAltL = 38, kScanLeft = 75, kScanRight = 77;
+constexpr int kModeNew = 1, kModeListed = 2;
+constexpr int kPages = 5, kSlots = 10;
+constexpr int kLine = sizeof(ComboRecord);
+// Bytes 0-37 take typed text; the cursor reaches column 39 but types nothing there.
+constexpr int kLastTypedColumn = 38, kLastCursorColumn = 39;
+
+// The open line edit (combo_saved 0): its text, its kind, and the slot it came from.
+ComboRecord open_text;
+int open_mode = kModeNew;
+int32_t open_offset = -1;         // file offset of a listed line; -1 for a new one
+int16_t open_page, open_line;     // the panel slot it was opened on
+int16_t open_row = 1, open_column = 1;  // the cursor when the editor last ended
+
+// Lines waiting for the next save. The new line is valid while new_line is 1;
+// the rewrites while line_edited is 1, one per listed line that was changed.
+ComboRecord pending_new;
+struct PendingRewrite {
+    int32_t offset;
+    ComboRecord line;
+};
+PendingRewrite pending_rewrites[kPages * kSlots];
+int pending_rewrite_count;
+
+PendingRewrite* find_rewrite(int32_t offset) {
+    if (line_edited == 0) return nullptr;
+    for (int i = 0; i < pending_rewrite_count; ++i)
+        if (pending_rewrites[i].offset == offset) return &pending_rewrites[i];
+    return nullptr;
+}
+
+// A changing key: the open text becomes the line the next save writes.
+void mark_changed() {
+    combo_buffer = open_text;
+    if (open_mode == kModeNew) {
+        pending_new = open_text;
+        new_line = 1;
+        return;
+    }
+    if (line_edited == 0) pending_rewrite_count = 0;  // nothing else is waiting
+    PendingRewrite* p = find_rewrite(open_offset);
+    if (!p) {
+        if (pending_rewrite_count == kPages * kSlots) return;  // the list holds no more lines
+        p = &pending_rewrites[pending_rewrite_count++];
+        p->offset = open_offset;
+    }
+    p->line = open_text;
+    line_edited = 1;
+}
+
+void read_back_position() {
+    int r = 1, c = 1;
+    get_text_position(&r, &c);
+    combo_row = int16_t(r);
+    combo_column = int16_t(c);
+}
+
+// Draws the open text over its row of the panel (it differs from the file's
+// when an unsaved edit is taken up again) and leaves the cursor where it was.
+void redraw_open_line() {
+    const int16_t row = combo_row, column = combo_column;
+    combo_buffer = open_text;
+    draw_combo_line();
+    combo_row = row;
+    combo_column = column;
+    text_position(row, column);
+}
+
+// "[Write]": pushes back the first byte of the shown character's GB code and
+// returns the second, to be pushed once the first has been taken; -1 when the
+// character has no code, which inserts nothing.
+int push_shown_code() {
+    const uint8_t first = record_buffer.gbcode[0], second = record_buffer.gbcode[1];
+    if (first == 0 || second == 0) {
+        beep();
+        return -1;
+    }
+    unread_key(first);
+    return second;
+}
+
+// The open edit goes on in its own kind; otherwise the row decides.
+void reopen() {
+    if (combo_saved == 0 ? open_mode == kModeNew : combo_page * kSlots + combo_line > combo_count)
+        open_new_combo();
+    else
+        open_combo();
+}
+
+void report_seek_failure() {
+    open_message_window();
+    out_text("Error seeking xcombosptr");
+    wait_for_key();
+    flush_keys();
+    report_save_problem("Error seeking xcombosptr");
+}
+
+}  // namespace
+
+// A new line on a row below the listed ones. A new line that waits unsaved is
+// taken up again rather than dropped, so that a second visit cannot lose it.
+void open_new_combo() {
+    if (combo_saved == 1) {
+        open_offset = -1;
+        open_page = combo_page;
+        open_line = combo_line;
+        if (new_line == 1) {
+            open_text = pending_new;
+            redraw_open_line();
+        } else {
+            open_text.indexer = current_offset;
+            std::memset(open_text.combotext, ' ', sizeof open_text.combotext - 1);
+            open_text.combotext[sizeof open_text.combotext - 1] = 0;
+            combo_buffer = open_text;
+        }
+    }
+    if (edit_combo_line(kModeNew) == 1) start_combo_lookup();
+}
+
+// The listed line under the cursor, read from the file, or its unsaved edit
+// when one waits.
+void open_combo() {
+    if (combo_saved == 1) {
+        if (combo_page < 0 || combo_page >= kPages || combo_line < 1 || combo_line > kSlots) {
+            beep();
+            return;
+        }
+        const int32_t offset = combo_offsets[combo_page][combo_line - 1];
+        open_offset = offset;
+        open_page = combo_page;
+        open_line = combo_line;
+        if (const PendingRewrite* p = find_rewrite(offset)) {
+            open_text = p->line;
+            redraw_open_line();
+        } else {
+            ComboRecord combos;
+            if (!tl_valid_offset(xcombosptr, offset, sizeof combos) || !tl_seek(xcombosptr, offset) ||
+                tl_read(&combos, sizeof combos, xcombosptr) != sizeof combos) {
+                beep();  // an unreadable line is not opened: a save would write it blank
+                return;
+            }
+            open_text = combos;
+            combo_buffer = combos;
+        }
+    }
+    if (edit_combo_line(kModeListed) == 1) start_combo_lookup();
+}
+
+// The overwrite editor of the open line at the panel cursor. Ends on Enter (the
+// edit stays open), ESC or a save (the edit is closed); returns 1 when a lookup
+// was asked for ("[Lookup]", Alt-L).
+int edit_combo_line(int mode) {
+    flush_keys();
+    current_zone = ZONE_NONE;
+    combo_saved = 0;
+    edit_mode = 1;
+    open_mode = mode == kModeListed ? kModeListed : kModeNew;
+    int result = 0;
+    show_entry(selected_offset);  // offers "[Write]" for this character
+
+    text_window(3, 40, 23, 79);
+    text_color(12);
+    text_position(combo_row, combo_column);
+    text_cursor(true);
+
+    int second_byte = -1;  // the second GB byte of "[Write]", waiting to be pushed
+    bool done = false;
+    while (!done) {
+        current_zone = ZONE_NONE;
+        while (!key_ready()) {
+            switch (current_zone) {
+            case 10:
+                unread_key(kKeyEsc);
+                break;
+            case 13:
+                dispatch(13);
+                combo_saved = 1;
+                clear_upper_work();
+                unread_key(kKeyEnter);
+                break;
+            case 18:
+                second_byte = push_shown_code();
+                current_zone = ZONE_NONE;
+                break;
+            case 9:
+                result = 1;
+                unread_key(kKeyEnter);
+                break;
+            default:  // a click on the background has pushed Enter itself
+                break;
+            }
+        }
+        const int key = read_key();
+        read_back_position();
+        current_zone = ZONE_NONE;
+        const int col = combo_column;
+
+        if (key == 0) {
+            const int scan = read_key();
+            mouse_hide();
+            switch (scan) {
+            case kScanRight:
+                if (col <= kLastCursorColumn - 1)
+                    text_position(combo_row, col + 1);
+                else
+                    beep();
+                break;
+            case kScanLeft:
+                if (col >= 2)
+                    text_position(combo_row, col - 1);
+                else
+                    beep();
+                break;
+            case kScanAltA:
+                dispatch(13);
+                combo_saved = 1;
+                clear_upper_work();
+                done = true;
+                break;
+            case kScanAltL:
+                result = 1;
+                unread_key(kKeyEnter);
+                break;
+            case kScanAltW:
+                second_byte = push_shown_code();
+                break;
+            default:
+                break;
+            }
+            mouse_show();
+        } else if (key == kKeyEnter) {
+            done = true;
+        } else if (key == kKeyEsc) {
+            combo_saved = 1;
+            clear_upper_work();
+            show_entry(current_offset);
+            done = true;
+        } else if (key == kKeyBackspace) {
+            combo_saved = 0;
+            if (col >= 2) {
+                open_text.combotext[col - 2] = ' ';
+                text_position(combo_row, col - 1);
+                out_char(' ');
+                text_position(combo_row, col - 1);
+            } else {
+                beep();
+            }
+            mark_changed();  // even at column 1: the line counts as changed
+        } else {
+            combo_saved = 0;
+            if (col > kLastTypedColumn) {
+                beep();
+            } else {
+                open_text.combotext[col - 1] = uint8_t(key);
+                // The console would ring on 7 and move on "\n"; the byte is kept.
+                out_char(key == 7 || key == '\n' ? ' ' : key);
+                mark_changed();
+            }
+        }
+        // Only one key can be held back: the second byte follows once the
+        // first has been taken.
+        if (second_byte >= 0 && unread_key(second_byte)) second_byte = -1;
+    }
+
+    read_back_position();
+    if (combo_saved == 0) {
+        open_row = combo_row;
+        open_column = combo_column;
+    }
+    text_cursor(false);
+    return result;
+}
+
+// Leaves the open line for a lookup; the line, its slot and the cursor wait.
+void start_combo_lookup() {
+    int16_t row, column, line, page;
+    if (combo_saved == 0) {
+        row = open_row;
+        column = open_column;
+        line = open_line;
+        page = open_page;
+    } else {
+        read_back_position();
+        row = combo_row;
+        column = combo_column;
+        line = combo_line;
+        page = combo_page;
+    }
+    combo_resume.column = column;
+    combo_resume.row = row;
+    combo_resume.line = line;
+    combo_resume.page = page;
+    combo_resume.owner = current_offset;
+    std::memcpy(combo_resume.combotext, open_text.combotext, sizeof combo_resume.combotext);
+    combo_list_mode = 1;
+    draw_lookup_menu();
+    edit_mode = 1;
+    next_zone_id = ZONE_FIRST_DYNAMIC;
+}
+
+// Back from such a lookup: the panel on the page it showed, the edit menu, and
+// the line with the cursor where it was. Without a lookup from the line editor
+// there is nothing to return to.
+void end_combo_lookup() {
+    if (combo_list_mode == 0) return;
+    clear_upper_work();
+    combo_buffer.indexer = combo_resume.owner;
+    combo_line = combo_resume.line;
+    load_combos(combo_resume.owner);
+    combo_page = combo_resume.page;
+    if (combo_page < 0 || combo_page >= kPages) combo_page = 0;
+    show_combo_page(combo_page);
+    combo_list_mode = 0;
+    draw_edit_menu();
+
+    text_window(3, 40, 23, 79);
+    text_position(21, 1);
+    text_color(14);
+    out_text("[Lookup]");
+    zone_fill(40, 23, 47, 23, 9);
+
+    std::memcpy(combo_buffer.combotext, combo_resume.combotext, sizeof combo_buffer.combotext);
+    combo_row = combo_resume.row;
+    combo_column = combo_resume.column;
+    text_color(12);
+    draw_combo_line();
+    combo_row = combo_resume.row;
+    combo_column = combo_resume.column;
+    reopen();
+}
+
+// Appends the waiting new line to tlcombos.dat and its entry to tlcombos.dex.
+// The entry is written only when the line is, so the index never names a line
+// that is not there.
+void append_combo() {
+    ComboRecord combos = pending_new;
+    const int32_t owner = combos.indexer;
+    long p = -1;
+    if (!tl_seek(xcombosptr, 0, SEEK_END) || (p = tl_tell(xcombosptr)) < 0) {
+        report_save_problem("Error seeking xcombosptr");
+    } else if (p % kLine != 0) {
+        // A torn last line: a line appended behind it would stand where no
+        // index entry can name it.
+        report_save_problem("tlcombos.dat is damaged: the line was not added");
+    } else if (tl_write(&combos, sizeof combos, xcombosptr) != sizeof combos || !tl_flush(xcombosptr)) {
+        report_write_problem("tlcombos.dat");
+    } else {
+        const ComboIndexEntry combodex{int32_t(p), owner};
+        if (!tl_seek(xcombodexptr, 0, SEEK_END) ||
+            tl_write(&combodex, sizeof combodex, xcombodexptr) != sizeof combodex ||
+            !tl_flush(xcombodexptr))
+            report_write_problem("tlcombos.dex");
+    }
+    new_line = 0;
+    combo_saved = 1;
+    selected_offset = current_offset;
+}
+
+// Writes each waiting edited line back over the line it was opened from. After
+// a failed seek that line is not written at all: the stream's position could
+// be anywhere.
+void rewrite_combo() {
+    for (int i = 0; line_edited == 1 && i < pending_rewrite_count; ++i) {
+        const PendingRewrite& w = pending_rewrites[i];
+        if (!tl_valid_offset(xcombosrwptr, w.offset, sizeof w.line) || !tl_seek(xcombosrwptr, w.offset)) {
+            report_seek_failure();
+            continue;
+        }
+        if (tl_write(&w.line, sizeof w.line, xcombosrwptr) != sizeof w.line || !tl_flush(xcombosrwptr))
+            report_write_problem("tlcombos.dat");
+    }
+    pending_rewrite_count = 0;
+    combo_saved = 1;
+    line_edited = 0;
+    combo_list_mode = 0;
+}
+
+void lineedit_reset() {
+    std::memset(&combo_resume, 0, sizeof combo_resume);
+    std::memset(&open_text, 0, sizeof open_text);
+    open_mode = kModeNew;
+    open_offset = -1;
+    open_page = 0;
+    open_line = 0;
+    open_row = 1;
+    open_column = 1;
+    std::memset(&pending_new, 0, sizeof pending_new);
+    std::memset(pending_rewrites, 0, sizeof pending_rewrites);
+    pending_rewrite_count = 0;
+}

@@ -1,0 +1,629 @@
+// Editing an entry and its compound words, and saving in place: which bytes of
+// which files a save changes, the field editor's keys, lines waiting for a save
+// while the panel is paged, lookups from the line editor, and failed writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/loop.h"
+#include "app/startup.h"
+#include "data/fileio.h"
+#include "data/streams.h"
+#include "entry/combos.h"
+#include "entry/edit.h"
+#include "lookup/search.h"
+#include "tests/support/fixture.h"
+#include "tests/support/session.h"
+#include "tlredex/redex.h"
+#include "ui/headless.h"
+#include "ui/platform.h"
+#include "ui/zones.h"
+
+namespace {
+
+constexpr int kRec = sizeof(CharacterRecord);
+constexpr int kLine = sizeof(ComboRecord);
+const char* const kFiles[] = {"tarnelo3.dat", "tlsc.idx",     "tlrad.idx",   "tlpy.idx",
+                              "tlgb.idx",     "tlcombos.dat", "tlcombos.dex"};
+using Files = std::map<std::string, std::string>;
+
+Files snapshot() {
+    Files f;
+    for (const char* name : kFiles) f[name] = read_file(name);
+    return f;
+}
+
+template <class T>
+void put(std::string& file, size_t at, const T& v) {
+    ASSERT_LE(at + sizeof v, file.size());
+    file.replace(at, sizeof v, reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+void append(std::string& file, const T& v) {
+    file.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+CharacterRecord record_in(const std::string& db, RecordOffset off) {
+    CharacterRecord r;
+    std::memcpy(&r, db.data() + off, sizeof r);
+    return r;
+}
+
+// What a save of record r at off must leave: the record and its entries in the
+// index files at the record's own position; tlsc.idx only with new strokes.
+void expect_record_saved(Files& want, RecordOffset off, const CharacterRecord& r, bool strokes) {
+    const int k = off / kRec;
+    put(want["tarnelo3.dat"], size_t(off), r);
+    if (strokes) put(want["tlsc.idx"], size_t(k) * 6, StrokeIndexEntry{r.total_strokes, off});
+    put(want["tlrad.idx"], size_t(k) * 6, RadicalIndexEntry{r.rad_num, off});
+    PinyinIndexEntry py{};
+    for (int i = 0; i < 8 && r.char_pinyin[i]; ++i) py.pinyin[i] = r.char_pinyin[i];
+    py.coffset = off;
+    put(want["tlpy.idx"], size_t(k) * 14, py);
+    GbIndexEntry gb{};
+    gb.gbcode[0] = r.gbcode[0];
+    gb.gbcode[1] = gb.gbcode[0] ? r.gbcode[1] : 0;
+    gb.coffset = off;
+    put(want["tlgb.idx"], size_t(k) * 8, gb);
+}
+
+std::string hex(const std::string& s) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : s) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        out += b;
+    }
+    return out;
+}
+
+void expect_files(const Files& want, const char* name) {
+    const Files got = snapshot();
+    for (const char* f : kFiles)
+        EXPECT_TRUE(got.at(f) == want.at(f)) << name << ": " << f << "\n got " << hex(got.at(f))
+                                             << "\nwant " << hex(want.at(f));
+}
+
+int cell_x(int col) { return (col - 1) * 8 + 4; }
+int cell_y(int row) { return (row - 1) * 16 + 8; }
+void click_cell(int row, int col) { script_click(cell_x(col), cell_y(row)); }
+
+// The first cell that carries zone id (row-major), as a click.
+void click_zone(ZoneId id) {
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (zone_at(row, col) == id) return click_cell(row, col);
+    ADD_FAILURE() << "no zone " << int(id);
+}
+
+template <class F>
+int run(F fn) {
+    try {
+        fn();
+    } catch (const ScriptDone&) {
+        return -1;
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+    return 0;
+}
+int run_loop() {
+    return run([] {
+        for (;;) poll_events();
+    });
+}
+
+// A fresh program past its title screen, then "[ Edit ]" on the entry of off.
+void open_edit_menu(RecordOffset off) {
+    new_session();
+    script_key(13);
+    ASSERT_EQ(run_session(), -1);
+    selected_offset = off;
+    current_zone = ZONE_NONE;
+    run([] { dispatch(12); });
+    ASSERT_EQ(menu_level, 2);
+}
+
+void type(const char* s) { script_text(s); }
+void enter() { script_key(13); }
+// Two strokes on the pad, right then down: the sequence "12".
+void draw_right_then_down() {
+    script_drag({{400, 100}, {420, 100}, {440, 100}});
+    script_drag({{500, 100}, {500, 130}, {500, 160}});
+}
+
+class Edit : public ::testing::Test {
+protected:
+    void SetUp() override { write_standard_fixture(); }
+    void TearDown() override {
+        tl_fail_nth(0);
+        close_data_files();
+    }
+    FixtureDir dir;
+    const RecordOffset mu = standard_offset(0xC4BE);    // 木, record 2
+    const RecordOffset ren = standard_offset(0xC8CB);   // 人, record 3
+    const RecordOffset nocode = 12 * kRec;              // kou without a GB code
+};
+
+// The edit menu bar, its zones, and the field editor's note.
+TEST_F(Edit, MenuBarAndNote) {
+    open_edit_menu(mu);
+    EXPECT_EQ(screen_row(1), "   EXIT         edit: Text        strOkes    comBos                     sAve");
+    struct Z { int col; ZoneId want; };
+    const Z zones[] = {{3, 0},  {4, 10},  {7, 10},  {8, 0},  {23, 15}, {26, 15}, {35, 0},
+                       {36, 16}, {42, 16}, {43, 0}, {46, 17}, {51, 17}, {72, 0}, {73, 13},
+                       {77, 13}, {78, 0},  {80, 0}};
+    for (const Z& z : zones) EXPECT_EQ(zone_at(1, z.col), z.want) << "column " << z.col;
+    EXPECT_EQ(edit_mode, 1);
+
+    script_alt('t');
+    run_loop();
+    save_screen("edit_fields");
+    EXPECT_EQ(screen_row(25).substr(46, 25), "editing! <TAB> <--> <ESC>");
+    script_key(27);
+    run_loop();
+    EXPECT_EQ(screen_row(25).find("editing!"), std::string::npos);
+}
+
+// Each scenario edits 木 and saves; the save must change exactly its record and
+// its entries, every other byte of every file staying as it was.
+TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+        std::function<void(CharacterRecord&)> change;
+        bool strokes;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"editing starts at the radical number",
+         [] { script_alt('t'); type("5"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { r.rad_num = 5; }, false, 0},
+        {"Tab steps to the pinyin",
+         [] { script_alt('t'); script_key(9); type("mUU"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_pinyin, "muu", 4); }, false, 0},
+        {"tone then meaning, typed over the old values",
+         [] { script_alt('t'); script_key(9); script_key(9); type("2"); enter(); type("wood"); enter();
+              script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_tone, "2", 2); std::memcpy(r.char_means, "wood", 5); },
+         false, 0},
+        {"after the meaning comes the GB code",
+         [] { script_alt('t'); script_ext(77); script_ext(77); script_ext(77); script_ext(77);
+              type("b0a2"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { r.gbcode[0] = 0xB0; r.gbcode[1] = 0xA2; }, false, 0},
+        {"0000 empties the code, Left at the GB code beeps",
+         [] { script_alt('t'); script_ext(75); script_ext(75); type("0000"); enter(); script_key(27);
+              script_alt('a'); },
+         [](CharacterRecord& r) { std::memset(r.gbcode, 0, 3); }, false, 1},
+        {"K and M as first keys move between fields",
+         [] { script_alt('t'); type("MMK"); type("li"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_pinyin, "li", 3); }, false, 0},
+        {"a fifth tone character is refused",
+         [] { script_alt('t'); script_key(9); script_key(9); type("12345"); enter(); script_key(27);
+              script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_tone, "1234", 5); }, false, 1},
+        {"a ninth pinyin letter is refused and never reaches the meaning",
+         [] { script_alt('t'); script_key(9); type("abcdefghi"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_pinyin, "abcdefgh", 9); }, false, 1},
+        {"Alt-A saves and editing goes on in the same field",
+         [] { script_alt('t'); type("7"); enter(); script_alt('a'); type("ren"); enter(); script_key(27);
+              script_alt('a'); },
+         [](CharacterRecord& r) { r.rad_num = 7; std::memcpy(r.char_pinyin, "ren", 4); }, false, 0},
+        {"a click on sAve saves and ends field editing",
+         [] { script_alt('t'); type("9"); enter(); click_cell(1, 74); type("33"); enter(); },
+         [](CharacterRecord& r) { r.rad_num = 9; }, false, 0},
+        {"new strokes are saved with the next save",
+         [] { script_alt('o'); draw_right_then_down(); script_alt('x'); script_alt('a'); },
+         [](CharacterRecord& r) { r.total_strokes = 2; std::memcpy(r.char_strokes, "12\0\0", 4); }, true, 0},
+        {"strokes and a field change in one save",
+         [] { script_alt('t'); type("8"); enter(); script_key(27); script_alt('o'); draw_right_then_down();
+              script_alt('x'); script_alt('a'); },
+         [](CharacterRecord& r) { r.rad_num = 8; r.total_strokes = 2; std::memcpy(r.char_strokes, "12\0\0", 4); },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        write_standard_fixture();
+        Files want = snapshot();
+        CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
+        c.change(r);
+        expect_record_saved(want, mu, r, c.strokes);
+        open_edit_menu(mu);
+        const int beeps = headless_beeps();
+        c.input();
+        run_loop();
+        expect_files(want, c.name);
+        EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
+        EXPECT_EQ(record_modified, 0) << c.name;
+    }
+}
+
+// Nothing is written without a marked change, and leaving the edit menu never saves.
+TEST_F(Edit, NothingPendingWritesNothing) {
+    struct Case { const char* name; std::function<void()> input; };
+    const Case cases[] = {
+        {"sAve at once", [] { script_alt('a'); }},
+        {"fields stepped through, none opened", [] {
+             script_alt('t'); script_key(9); script_key(13); script_ext(77); script_ext(75); script_key(27);
+             script_alt('a'); }},
+        {"a change, then EXIT", [] { script_alt('t'); type("5"); enter(); script_key(27); script_key(27); }},
+        {"a change, EXIT between fields, then ESC", [] {
+             script_alt('t'); type("5"); enter(); click_cell(1, 5); script_key(27); }},
+        {"strokes drawn but not marked with eXit/done", [] {
+             script_alt('o'); draw_right_then_down(); script_alt('a'); }},
+    };
+    for (const Case& c : cases) {
+        const Files before = snapshot();
+        open_edit_menu(mu);
+        c.input();
+        run_loop();
+        expect_files(before, c.name);
+    }
+}
+
+// After a sequence of saves the index files still describe record k at entry
+// k: a rebuild from the database gives exactly what the saves left.
+TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
+    const Files original = snapshot();
+    open_edit_menu(mu);
+    script_alt('t');
+    type("12");
+    enter();
+    type("shu");
+    enter();
+    script_key(27);
+    script_alt('a');
+    script_alt('o');
+    draw_right_then_down();
+    script_alt('x');
+    script_alt('a');
+    run_loop();
+    open_edit_menu(nocode);
+    script_alt('t');
+    script_ext(75);
+    type("b0a3");
+    enter();
+    script_key(27);
+    script_alt('a');
+    run_loop();
+    close_data_files();
+
+    const Files saved = snapshot();
+    for (const char* f : {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"}) {
+        EXPECT_TRUE(saved.at(f) != original.at(f)) << f << " was not saved";
+        std::remove(f);
+    }
+    tlredex_run();
+    for (const char* f : {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"})
+        EXPECT_TRUE(read_file(f) == saved.at(f)) << f;
+}
+
+// The entry under edit is held apart from the entries a lookup shows: strokes
+// marked during a lookup from the line editor are saved into 木's record, not
+// 人's record (which the lookup showed last) written over 木.
+TEST_F(Edit, LookupFromTheLineEditorCannotRedirectTheSave) {
+    Files want = snapshot();
+    CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
+    r.total_strokes = 2;
+    std::memcpy(r.char_strokes, "12\0\0", 4);
+    expect_record_saved(want, mu, r, true);
+
+    open_edit_menu(mu);
+    script_alt('b');
+    enter();              // a new line (木 has none)
+    script_alt('l');
+    run_loop();
+    ASSERT_EQ(menu_level, 1);
+    script_alt('r');
+    run_loop();
+    click_zone(ZONE_PANEL + 8);  // radical 9: 人 alone
+    run_loop();
+    ASSERT_EQ(selected_offset, ren);
+    script_alt('d');
+    draw_right_then_down();
+    script_alt('x');
+    script_alt('m');
+    script_alt('a');
+    run_loop();
+    expect_files(want, "strokes saved for 木");
+}
+
+// A new compound word is appended with its index entry and listed last when
+// the panel is next loaded.
+TEST_F(Edit, NewLineIsAppendedAndListedAtTheEnd) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(ren, "other"),
+                  make_combo(da, "second")});
+    Files want = snapshot();
+    append(want["tlcombos.dat"], make_combo(da, "third"));
+    append(want["tlcombos.dex"], ComboIndexEntry{4 * kLine, da});
+
+    open_edit_menu(da);
+    script_alt('b');
+    script_ext(80);
+    script_ext(80);
+    script_ext(80);  // a row below the two lines
+    enter();
+    type("third");
+    script_alt('a');
+    run_loop();
+    expect_files(want, "appended");
+    EXPECT_EQ(new_line, 0);
+
+    script_alt('b');
+    run_loop();
+    EXPECT_EQ(screen_row(3).substr(39), "first");
+    EXPECT_EQ(screen_row(5).substr(39), "second");
+    EXPECT_EQ(screen_row(7).substr(39), "third");
+}
+
+// A listed line is written back whole over the line it came from; ESC writes
+// nothing, and a later sAve in the edit menu still writes the waiting line.
+TEST_F(Edit, EditedLineIsRewrittenInPlace) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(ren, "other"),
+                  make_combo(da, "second")});
+    const Files before = snapshot();
+    Files want = before;
+    put(want["tlcombos.dat"], 3 * kLine, make_combo(da, "seXond"));
+
+    open_edit_menu(da);
+    script_alt('b');
+    script_ext(80);
+    enter();
+    script_ext(77);
+    script_ext(77);
+    type("X");
+    script_key(27);
+    run_loop();
+    expect_files(before, "ESC writes nothing");
+    EXPECT_EQ(line_edited, 1);
+    script_alt('a');
+    run_loop();
+    expect_files(want, "rewritten");
+}
+
+// Alt-L leaves the line for a lookup by pinyin; "[coMbos list]" comes back to
+// the same page, line and column, and "[Write]" inserts the character found.
+TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    std::vector<ComboRecord> lines{make_combo(-1, "header")};
+    for (int i = 1; i <= 12; ++i) lines.push_back(make_combo(da, "line " + std::to_string(i)));
+    write_combos(lines);
+    Files want = snapshot();
+    append(want["tlcombos.dat"], make_combo(da, "    ab\xC4\xBE"));
+    append(want["tlcombos.dex"], ComboIndexEntry{13 * kLine, da});
+
+    // The scenario up to the return from the lookup; a test can only look at
+    // the screen once the script is used up, so it is run twice.
+    const auto there_and_back = [&] {
+        open_edit_menu(da);
+        script_alt('b');
+        script_ext(73);  // page 2: lines 11 and 12
+        script_ext(80);
+        script_ext(80);  // line 3 of page 2: a new line
+        enter();
+        for (int i = 0; i < 4; ++i) script_ext(77);
+        type("ab");
+        script_alt('l');
+        script_alt('p');
+        type("mu");
+        enter();
+    };
+    there_and_back();
+    run_loop();
+    ASSERT_EQ(selected_offset, mu);
+    EXPECT_EQ(combo_list_mode, 1);
+    EXPECT_EQ(screen_row(23).substr(65), "[coMbos list]");
+
+    script_alt('m');
+    run_loop();
+    save_screen("edit_lookup_returned");
+    EXPECT_EQ(menu_level, 2);
+    EXPECT_EQ(combo_page, 1);
+    EXPECT_EQ(screen_row(23).substr(39, 8), "[Lookup]");
+    EXPECT_EQ(screen_row(3).substr(39), "line 11");
+    EXPECT_EQ(screen_row(7).substr(39), "    ab");
+    int row = 0, col = 0;
+    get_text_position(&row, &col);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 7);
+    EXPECT_EQ(screen_row(25).substr(71, 7), "[Write]");
+
+    there_and_back();
+    script_alt('m');
+    click_cell(25, 74);  // "[Write]"
+    script_alt('a');
+    run_loop();
+    expect_files(want, "written");
+}
+
+// "[Write]" for a character without a GB code inserts nothing and beeps.
+TEST_F(Edit, WriteWithoutACodeInsertsNothing) {
+    Files want = snapshot();
+    append(want["tlcombos.dat"], make_combo(nocode, "z"));
+    append(want["tlcombos.dex"], ComboIndexEntry{5 * kLine, nocode});
+
+    open_edit_menu(nocode);
+    const int beeps = headless_beeps();
+    script_alt('b');
+    enter();
+    script_alt('w');
+    click_cell(25, 74);  // "[Write]"
+    type("z");
+    script_alt('a');
+    run_loop();
+    EXPECT_EQ(headless_beeps(), beeps + 2);
+    expect_files(want, "only z");
+}
+
+// A new line and an edited line both wait while the panel is paged and
+// browsed: the save appends exactly the new text and writes exactly the edited
+// text over the line it was opened from.
+TEST_F(Edit, WaitingLinesSurvivePagingAndBrowsing) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    std::vector<ComboRecord> lines{make_combo(-1, "header")};
+    for (int i = 1; i <= 12; ++i) lines.push_back(make_combo(da, "line " + std::to_string(i)));
+    write_combos(lines);
+    Files want = snapshot();
+    put(want["tlcombos.dat"], 1 * kLine, make_combo(da, "Eine 1"));
+    append(want["tlcombos.dat"], make_combo(da, "N"));
+    append(want["tlcombos.dex"], ComboIndexEntry{13 * kLine, da});
+
+    open_edit_menu(da);
+    script_alt('b');
+    enter();  // line 1
+    type("E");
+    enter();  // the editor ends, the edit stays
+    script_alt('b');
+    script_ext(73);
+    script_ext(80);
+    script_ext(80);
+    enter();  // page 2, line 3: new
+    type("N");
+    enter();
+    script_ext(81);  // page 1 again: the panel reads line 1-10 into combo_buffer
+    script_ext(73);
+    script_ext(81);
+    script_alt('a');
+    run_loop();
+    expect_files(want, "both lines");
+}
+
+// Reopening a line whose edit waits takes the edit up again.
+TEST_F(Edit, ReopenedLineContinuesItsWaitingEdit) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    write_combos({make_combo(-1, "header"), make_combo(da, "first")});
+    Files want = snapshot();
+    put(want["tlcombos.dat"], 1 * kLine, make_combo(da, "XYrst"));
+    append(want["tlcombos.dat"], make_combo(da, "PQ"));
+    append(want["tlcombos.dex"], ComboIndexEntry{2 * kLine, da});
+
+    open_edit_menu(da);
+    script_alt('b');
+    enter();
+    type("X");
+    script_key(27);
+    script_alt('b');
+    script_ext(80);
+    enter();
+    type("P");
+    script_key(27);
+    script_alt('b');
+    enter();
+    script_ext(77);
+    type("Y");
+    script_key(27);
+    script_alt('b');
+    script_ext(80);
+    enter();
+    script_ext(77);
+    type("Q");
+    script_alt('a');
+    run_loop();
+    expect_files(want, "both edits continued");
+}
+
+// A failed seek before a rewrite writes nothing anywhere and says so.
+TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
+    const Files before = snapshot();
+
+    open_edit_menu(da);
+    script_alt('b');
+    script_ext(80);
+    enter();
+    type("X");
+    enter();
+    run_loop();
+    // Park the stream somewhere else, as an earlier read would have.
+    ASSERT_TRUE(tl_seek(xcombosrwptr, 0));
+    tl_fail_nth(1);  // the rewrite's seek
+    script_alt('a');
+    script_key(' ');  // the key the message waits for
+    run_loop();
+    tl_fail_nth(0);
+    close_data_files();
+    expect_files(before, "nothing written");
+    EXPECT_NE(screen_row(30).find("Error seeking xcombosptr"), std::string::npos) << screen_row(30);
+    EXPECT_EQ(line_edited, 0);
+}
+
+// A write or flush that fails is reported in the message window; the other
+// steps of the save still run.
+TEST_F(Edit, FailedWritesAreReported) {
+    // Operations of a save of one record: seek, write, flush of tarnelo3.dat,
+    // then of tlrad.idx, tlpy.idx and tlgb.idx in turn.
+    struct Case { const char* name; long fail; const char* file; const char* message; };
+    const Case cases[] = {
+        {"database seek", 1, "tarnelo3.dat", "Can't access this record."},
+        {"database write", 2, "tarnelo3.dat", "Error writing tarnelo3.dat"},
+        {"radical index flush", 6, "tlrad.idx", "Error writing tlrad.idx"},
+        {"GB index write", 11, "tlgb.idx", "Error writing tlgb.idx"},
+    };
+    for (const Case& c : cases) {
+        write_standard_fixture();
+        Files want = snapshot();
+        CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
+        r.rad_num = 5;
+        std::memcpy(r.char_pinyin, "xy", 3);
+        r.gbcode[0] = 0xB0;
+        r.gbcode[1] = 0xA2;
+        expect_record_saved(want, mu, r, false);
+        const Files original = snapshot();
+
+        open_edit_menu(mu);
+        script_alt('t');
+        type("5");
+        enter();
+        type("xy");
+        enter();
+        script_key(9);
+        script_key(9);
+        type("b0a2");
+        enter();
+        script_key(27);
+        run_loop();
+        tl_fail_nth(c.fail);
+        script_alt('a');
+        run_loop();
+        tl_fail_nth(0);
+        close_data_files();
+        const Files got = snapshot();
+        for (const char* f : kFiles) {
+            if (std::string(f) == c.file) {
+                // A failed flush may leave the bytes written all the same.
+                if (c.fail != 6) {
+                    EXPECT_TRUE(got.at(f) == original.at(f)) << c.name << ": " << f;
+                }
+            } else {
+                EXPECT_TRUE(got.at(f) == want.at(f)) << c.name << ": " << f;
+            }
+        }
+        EXPECT_NE(screen_row(30).find(c.message), std::string::npos) << c.name << ": " << screen_row(30);
+        save_screen("edit_write_failed");
+    }
+
+    // An append whose line cannot be written adds no index entry either.
+    write_standard_fixture();
+    const Files before = snapshot();
+    open_edit_menu(mu);
+    script_alt('b');
+    enter();
+    type("lost");
+    run_loop();
+    tl_fail_nth(2);  // the seek to the end succeeds, the write fails
+    script_alt('a');
+    run_loop();
+    tl_fail_nth(0);
+    close_data_files();
+    EXPECT_TRUE(read_file("tlcombos.dex") == before.at("tlcombos.dex"));
+    EXPECT_TRUE(read_file("tlcombos.dat") == before.at("tlcombos.dat"));
+    EXPECT_NE(screen_row(30).find("Error writing tlcombos.dat"), std::string::npos) << screen_row(30);
+}
+
+}  // namespace
