@@ -61,7 +61,7 @@ clean:
 # The headless PNGs are stored uncompressed; ImageMagick recompresses them.
 screenshots: deps build
 	$(BUILD)/tests/screenshots dict docs/screens
-	for f in docs/screens/*.png; do /usr/bin/convert "$$f" -define png:compression-level=9 "$$f"; done
+	for f in docs/screens/*.png; do /usr/bin/convert "$$f" -strip -define png:exclude-chunks=date,time -define png:compression-level=9 "$$f"; done
 
 # Fuzzing: every file reader, the rebuilder and a whole session under
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, in a clang
