@@ -15,7 +15,6 @@ command -v xwd >/dev/null || skip "xwd is not installed"
 [ -x /usr/bin/convert ] || skip "ImageMagick's convert is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
 [ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || skip "tarnelo or tlredex is not built"
-grep -q '// STUB' "$src/ui/sdl/sdl.cpp" && skip "the SDL backend is not written yet"
 [ -e "$src/dict/tarnelo3.dat" ] || skip "the bundled dictionary is not built yet"
 
 work=$(mktemp -d /tmp/tarnelo-xvfb-strokes-XXXXXX)
