@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# make install into a temporary DESTDIR, with a prefix and a HOME that hold
+# blanks; the installed tlredex in a copy of the shipped dictionary; the
+# launcher tarnelo-start (its per-user copy, with a stand-in tarnelo, and then
+# for real under Xvfb, skipped when Xvfb is missing); make uninstall.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "${1:?build dir}" && pwd)
+source=$(cd "${2:?source dir}" && pwd)
+convert=/usr/bin/convert   # the first convert in PATH may be a stand-in
+
+fail() { echo "FAIL: $*"; exit 1; }
+[ -x "$build/tarnelo" ] || fail "$build/tarnelo was not built"
+[ -x "$build/tlredex" ] || fail "$build/tlredex was not built"
+[ -e "$source/dict/tarnelo3.dat" ] || { echo "SKIP: no bundled dictionary in $source/dict"; exit 0; }
+
+tmp=$(mktemp -d /tmp/tarnelo-install-XXXXXX)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+dest="$tmp/dest"
+prefix="/opt/tarnelo test"
+root="$dest$prefix"
+bin="$root/bin"
+share="$root/share/tarnelo"
+data_files="tarnelo3.dat tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat"
+# The make that runs this test (make test) must not lend its flags to ours.
+mk() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$source" "$@"; }
+size() { wc -c <"$1" | tr -d ' '; }
+
+# Every index of directory $1 is as long as its data file asks: one entry per
+# record of tarnelo3.dat (96 bytes) and per line of tlcombos.dat (44 bytes).
+check_indexes() {
+    local d=$1 n m
+    n=$(( $(size "$d/tarnelo3.dat") / 96 ))
+    m=$(( $(size "$d/tlcombos.dat") / 44 ))
+    [ "$n" -gt 0 ] || fail "$d/tarnelo3.dat holds no record"
+    for pair in tlsc.idx:6 tlrad.idx:6 tlpy.idx:14 tlgb.idx:8; do
+        local f=${pair%:*} w=${pair#*:}
+        [ -f "$d/$f" ] || fail "$d/$f is missing"
+        [ "$(size "$d/$f")" -eq $(( n * w )) ] || fail "$d/$f: $(size "$d/$f") bytes, expected $(( n * w ))"
+    done
+    [ -f "$d/tlcombos.dex" ] && [ "$(size "$d/tlcombos.dex")" -eq $(( m * 8 )) ] ||
+        fail "$d/tlcombos.dex does not hold $m entries"
+}
+
+# ---- make install ----
+type_before=$(grep '^CMAKE_BUILD_TYPE:' "$build/CMakeCache.txt")
+mk install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$tmp/install.log" 2>&1 ||
+    fail "make install failed: $(tail -n 20 "$tmp/install.log")"
+[ "$(grep '^CMAKE_BUILD_TYPE:' "$build/CMakeCache.txt")" = "$type_before" ] ||
+    fail "make install reconfigured $build"
+[ ! -e "$prefix" ] || fail "make install wrote to $prefix, outside DESTDIR"
+
+for p in tarnelo tlredex tarnelo-start; do
+    [ -x "$bin/$p" ] || fail "$bin/$p is not installed as a program"
+done
+for f in $data_files NOTICE; do
+    [ -e "$source/dict/$f" ] || continue
+    cmp -s "$source/dict/$f" "$share/$f" || fail "share/tarnelo/$f differs from dict/$f"
+done
+[ -z "$(find "$share" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were installed"
+desktop="$root/share/applications/tarnelo.desktop"
+grep -qx "Exec=\"$prefix/bin/tarnelo-start\"" "$desktop" || fail "Exec line: $(grep '^Exec' "$desktop")"
+grep -qx 'Icon=tarnelo' "$desktop" || fail "the desktop entry names no icon"
+for px in 64 128; do
+    icon="$root/share/icons/hicolor/${px}x$px/apps/tarnelo.png"
+    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $px 0 0 0 $px" ] || fail "$icon is not ${px}x$px"
+done
+if command -v groff >/dev/null; then
+    for page in tarnelo tlredex; do
+        warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1)
+        [ -z "$warnings" ] || fail "$page.1: $warnings"
+    done
+fi
+
+# ---- the installed tlredex in a copy of the shipped dictionary ----
+mkdir "$tmp/copy"
+cp "$share"/* "$tmp/copy/"
+out=$(cd "$tmp/copy" && "$bin/tlredex")
+status=$?
+[ "$status" -eq 0 ] || fail "tlredex ended with status $status: $out"
+case $out in *"New index files created!"*) ;; *) fail "tlredex said: $out" ;; esac
+check_indexes "$tmp/copy"
+rm -r "$tmp/copy"
+
+# ---- the launcher's per-user copy, with a stand-in tarnelo ----
+# A tree like the installed one whose tarnelo only reports where it was started.
+fake="$tmp/fake tree"
+mkdir -p "$fake/bin" "$fake/share"
+cp "$bin/tarnelo-start" "$fake/bin/"
+ln -s "$bin/tlredex" "$fake/bin/tlredex"
+# Shipped files may be read-only (a package's are); the copy must not be.
+cp -r "$share" "$fake/share/tarnelo"
+chmod 0444 "$fake/share/tarnelo"/*
+printf '#!/bin/sh\npwd >"$STARTED_IN"\n' >"$fake/bin/tarnelo"
+chmod +x "$fake/bin/tarnelo"
+export STARTED_IN="$tmp/started-in"
+xdg="$tmp/xdg data"
+
+# First start: the copy is made in $XDG_DATA_HOME/tarnelo, with indexes.
+HOME="$tmp/nohome" XDG_DATA_HOME="$xdg" "$fake/bin/tarnelo-start" >"$tmp/start.log" 2>&1 ||
+    fail "tarnelo-start failed: $(cat "$tmp/start.log")"
+[ "$(cat "$STARTED_IN")" = "$xdg/tarnelo" ] || fail "tarnelo was started in $(cat "$STARTED_IN")"
+[ ! -e "$tmp/nohome" ] || fail "the copy went to HOME although XDG_DATA_HOME is set"
+check_indexes "$xdg/tarnelo"
+[ -z "$(find "$xdg/tarnelo" -name '*.part')" ] || fail "a .part file was left behind"
+for f in $data_files; do
+    [ "$(( 0$(stat -c %a "$xdg/tarnelo/$f") & 0200 ))" -ne 0 ] || fail "the copy of $f is not writable"
+done
+
+# A correction in the copy survives the next start; an index cut short by an
+# interrupted rebuild is made again from the copy's own data.
+printf 'zz' | dd of="$xdg/tarnelo/tarnelo3.dat" bs=1 seek=4 conv=notrunc 2>/dev/null
+cp "$xdg/tarnelo/tarnelo3.dat" "$tmp/corrected.dat"
+head -c 100 "$xdg/tarnelo/tlpy.idx" >"$tmp/short" && mv "$tmp/short" "$xdg/tarnelo/tlpy.idx"
+XDG_DATA_HOME="$xdg" "$fake/bin/tarnelo-start" >"$tmp/start.log" 2>&1 ||
+    fail "second tarnelo-start failed: $(cat "$tmp/start.log")"
+cmp -s "$tmp/corrected.dat" "$xdg/tarnelo/tarnelo3.dat" || fail "the corrected tarnelo3.dat was overwritten"
+check_indexes "$xdg/tarnelo"
+[ "$(head -c 2 "$xdg/tarnelo/tlpy.idx")" = zz ] || fail "tlpy.idx was not rebuilt from the copy"
+
+# A rebuild that fails leaves no index behind (so the next start tries again)
+# and does not start tarnelo.
+rm "$fake/bin/tlredex" "$xdg/tarnelo/tlsc.idx" "$STARTED_IN"
+printf '#!/bin/sh\nprintf x >tlsc.idx\nexit 3\n' >"$fake/bin/tlredex"
+chmod +x "$fake/bin/tlredex"
+if XDG_DATA_HOME="$xdg" "$fake/bin/tarnelo-start" >"$tmp/start.log" 2>&1; then
+    fail "tarnelo-start succeeded although tlredex failed"
+fi
+grep -q 'tlredex could not rebuild' "$tmp/start.log" || fail "no message for the failed rebuild: $(cat "$tmp/start.log")"
+[ ! -e "$STARTED_IN" ] || fail "tarnelo was started on broken indexes"
+[ -z "$(find "$xdg/tarnelo" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were left after a failed rebuild"
+echo "PASS: install, tlredex, launcher copy"
+
+# ---- the installed launcher for real, under Xvfb ----
+xvfb_half() {
+    for tool in Xvfb xdotool xwd; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed: no real window"; return 0; }
+    done
+    [ -x "$convert" ] || { echo "SKIP: ImageMagick ($convert) is not installed: no real window"; return 0; }
+
+    exec 3>"$tmp/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+    [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$tmp/display")"
+    unset SDL_VIDEODRIVER XDG_DATA_HOME
+
+    local home="$tmp/home of user"
+    local copy="$home/.local/share/tarnelo"
+    mkdir -p "$home"
+
+    # Starts the installed launcher; sets app_pid and wid.
+    start() {
+        (cd / && HOME="$home" exec "$bin/tarnelo-start" >"$tmp/app.out" 2>"$tmp/app.err") &
+        app_pid=$!
+        wid=""
+        for _ in $(seq 200); do
+            wid=$(xdotool search --pid "$app_pid" 2>/dev/null | head -n1)
+            [ -n "$wid" ] && break
+            kill -0 "$app_pid" 2>/dev/null || fail "tarnelo ended at start: $(cat "$tmp/app.err")"
+            sleep 0.05
+        done
+        [ -n "$wid" ] || fail "no tarnelo window appeared"
+        xdotool windowfocus "$wid" 2>/dev/null
+    }
+    # Waits until logical pixel (x, y) of the window shows the colour wanted.
+    expect_colour() {
+        local x=$1 y=$2 want=$3 got=""
+        for _ in $(seq 60); do
+            if xwd -silent -id "$wid" >"$tmp/shot.xwd" 2>/dev/null &&
+               "$convert" "xwd:$tmp/shot.xwd" -sample '640x480!' "$tmp/shot.png" 2>/dev/null; then
+                got=$("$convert" "$tmp/shot.png" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
+                      grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr 'a-f' 'A-F')
+                [ "$got" = "$want" ] && return 0
+            fi
+            sleep 0.05
+        done
+        fail "pixel ($x, $y) is ${got:-unreadable}, expected $want"
+    }
+    # Waits for the program's end and checks its status (always 1).
+    expect_end() {
+        local status=""
+        for _ in $(seq 100); do
+            if ! kill -0 "$app_pid" 2>/dev/null; then wait "$app_pid"; status=$?; break; fi
+            sleep 0.05
+        done
+        [ -n "$status" ] || fail "$1 did not end tarnelo"
+        app_pid=""
+        [ "$status" -eq 1 ] || fail "tarnelo ended with status $status, expected 1"
+    }
+
+    # First start: the per-user copy appears with its indexes, the title
+    # screen shows, a key leads to the lookup screen, ESC twice ends it.
+    start
+    check_indexes "$copy"
+    expect_colour 300 350 '#555555'   # the title's dark grey
+    expect_colour 300 200 '#000000'   # its black text box
+    xdotool key space
+    expect_colour 10 390 '#AAAAAA'    # the lookup screen's message window
+    xdotool key Escape
+    expect_colour 300 200 '#000000'
+    xdotool key Escape
+    expect_end "ESC on the title screen"
+
+    # A changed file in the copy is kept by the second start.
+    printf 'corrected' | dd of="$copy/tlcombos.dat" bs=1 seek=48 conv=notrunc 2>/dev/null
+    cp "$copy/tlcombos.dat" "$tmp/corrected.combos"
+    start
+    expect_colour 300 200 '#000000'
+    xdotool key Escape
+    expect_end "ESC on the second start's title screen"
+    cmp -s "$tmp/corrected.combos" "$copy/tlcombos.dat" || fail "the second start overwrote tlcombos.dat"
+    echo "PASS: tarnelo-start opened the window on the per-user copy, twice"
+}
+xvfb_half
+
+# ---- make uninstall ----
+mk uninstall DESTDIR="$dest" PREFIX="$prefix" >"$tmp/uninstall.log" 2>&1 ||
+    fail "make uninstall failed: $(cat "$tmp/uninstall.log")"
+left=$(find "$dest" ! -type d)
+[ -z "$left" ] || fail "make uninstall left: $left"
+[ ! -e "$share" ] || fail "make uninstall left $share"
+echo "PASS: uninstall removed everything"
