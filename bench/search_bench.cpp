@@ -135,7 +135,8 @@ void report(const char* route, double ms, double floor, int32_t shown, int32_t m
                 floor, floor > 0 ? ms / floor : 0.0, int(shown), int(matched));
 }
 
-void run_routes(const char* title) {
+// pinyin: a reading the dictionary has, typed at the prompt.
+void run_routes(const char* title, const char* pinyin) {
     open_program();
     long records = tl_length(xcharfileptr) / 96;
     std::printf("%s: %ld records\n", title, records);
@@ -151,11 +152,13 @@ void run_routes(const char* title) {
     report("radical (chart record 29)", t, floor_ms(xradidxptr, sizeof(RadicalIndexEntry)), results.count,
            results_matched);
 
-    t = median_ms(runs, [] {
-        script_text("zhongb\r");
+    t = median_ms(runs, [&] {
+        script_text(pinyin);
+        script_key('\r');
         search_pinyin();
     });
-    report("pinyin (prompt and pads included)", t, floor_ms(xpyidxptr, sizeof(PinyinIndexEntry)),
+    std::string route = std::string("pinyin ") + pinyin + " (prompt and pads included)";
+    report(route.c_str(), t, floor_ms(xpyidxptr, sizeof(PinyinIndexEntry)),
            results.count, results_matched);
 
     const uint8_t code[3] = {0xD6, 0xD0, 0};
@@ -177,7 +180,7 @@ int main() {
         fs::current_path(base / "bundled");
         tlredex_run();
         if (!fs::exists("tlsc.idx") || fs::file_size("tlsc.idx") == 0) write_indexes();
-        run_routes("bundled dictionary (goal: well under 16 ms)");
+        run_routes("bundled dictionary (goal: well under 16 ms)", "shi");
         fs::current_path(previous);
     } else {
         std::printf("bundled dictionary: %s has no tarnelo3.dat yet, skipped\n", bundled.c_str());
@@ -186,7 +189,7 @@ int main() {
     fs::create_directories(base / "generated");
     fs::current_path(base / "generated");
     generate(1000000);
-    run_routes("generated dictionary (goal: within 2x of the floor)");
+    run_routes("generated dictionary (goal: within 2x of the floor)", "zhongb");
     fs::current_path(previous);
     std::error_code ec;
     fs::remove_all(base, ec);
