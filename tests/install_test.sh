@@ -7,23 +7,15 @@
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
-convert=/usr/bin/convert   # the first convert in PATH may be a stand-in
+. "$source/tests/lib/xvfb.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { xvfb_fail "$@"; }
 [ -x "$build/tarnelo" ] || fail "$build/tarnelo was not built"
 [ -x "$build/tlredex" ] || fail "$build/tlredex was not built"
 [ -e "$source/dict/tarnelo3.dat" ] || { echo "SKIP: no bundled dictionary in $source/dict"; exit 0; }
 
-tmp=$(mktemp -d /tmp/tarnelo-install-XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+xvfb_workdir install
+tmp=$work
 
 dest="$tmp/dest"
 prefix="/opt/tarnelo test"
@@ -143,19 +135,11 @@ echo "PASS: install, tlredex, launcher copy"
 
 # ---- the installed launcher for real, under Xvfb ----
 xvfb_half() {
-    for tool in Xvfb xdotool xwd; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed: no real window"; return 0; }
-    done
-    [ -x "$convert" ] || { echo "SKIP: ImageMagick ($convert) is not installed: no real window"; return 0; }
-
-    exec 3>"$tmp/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-    [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$tmp/display")"
-    unset SDL_VIDEODRIVER XDG_DATA_HOME
+    local missing
+    missing=$(xvfb_missing_tool)
+    [ -z "$missing" ] || { echo "SKIP: $missing is not installed: no real window"; return 0; }
+    xvfb_start 800x600
+    unset XDG_DATA_HOME
 
     local home="$tmp/home of user"
     local copy="$home/.local/share/tarnelo"
@@ -163,42 +147,15 @@ xvfb_half() {
 
     # Starts the installed launcher; sets app_pid and wid.
     start() {
-        (cd / && HOME="$home" exec "$bin/tarnelo-start" >"$tmp/app.out" 2>"$tmp/app.err") &
-        app_pid=$!
-        wid=""
-        for _ in $(seq 200); do
-            wid=$(xdotool search --pid "$app_pid" 2>/dev/null | head -n1)
-            [ -n "$wid" ] && break
-            kill -0 "$app_pid" 2>/dev/null || fail "tarnelo ended at start: $(cat "$tmp/app.err")"
-            sleep 0.05
-        done
-        [ -n "$wid" ] || fail "no tarnelo window appeared"
-        xdotool windowfocus "$wid" 2>/dev/null
+        xvfb_launch / env HOME="$home" "$bin/tarnelo-start"
+        xvfb_find_window tarnelo
     }
     # Waits until logical pixel (x, y) of the window shows the colour wanted.
-    expect_colour() {
-        local x=$1 y=$2 want=$3 got=""
-        for _ in $(seq 60); do
-            if xwd -silent -id "$wid" >"$tmp/shot.xwd" 2>/dev/null &&
-               "$convert" "xwd:$tmp/shot.xwd" -sample '640x480!' "$tmp/shot.png" 2>/dev/null; then
-                got=$("$convert" "$tmp/shot.png" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
-                      grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr 'a-f' 'A-F')
-                [ "$got" = "$want" ] && return 0
-            fi
-            sleep 0.05
-        done
-        fail "pixel ($x, $y) is ${got:-unreadable}, expected $want"
-    }
+    expect_colour() { xvfb_expect_colour install "$@"; }
     # Waits for the program's end and checks its status (always 1).
     expect_end() {
-        local status=""
-        for _ in $(seq 100); do
-            if ! kill -0 "$app_pid" 2>/dev/null; then wait "$app_pid"; status=$?; break; fi
-            sleep 0.05
-        done
-        [ -n "$status" ] || fail "$1 did not end tarnelo"
-        app_pid=""
-        [ "$status" -eq 1 ] || fail "tarnelo ended with status $status, expected 1"
+        xvfb_wait_end "$1"
+        [ "$app_status" -eq 1 ] || fail "tarnelo ended with status $app_status, expected 1"
     }
 
     # First start: the per-user copy appears with its indexes, the title
@@ -207,11 +164,11 @@ xvfb_half() {
     check_indexes "$copy"
     expect_colour 300 350 '#555555'   # the title's dark grey
     expect_colour 300 200 '#000000'   # its black text box
-    xdotool key space
+    xvfb_key space
     expect_colour 10 390 '#AAAAAA'    # the lookup screen's message window
-    xdotool key Escape
+    xvfb_key Escape
     expect_colour 300 200 '#000000'
-    xdotool key Escape
+    xvfb_key Escape
     expect_end "ESC on the title screen"
 
     # A changed file in the copy is kept by the second start.
@@ -219,7 +176,7 @@ xvfb_half() {
     cp "$copy/tlcombos.dat" "$tmp/corrected.combos"
     start
     expect_colour 300 200 '#000000'
-    xdotool key Escape
+    xvfb_key Escape
     expect_end "ESC on the second start's title screen"
     cmp -s "$tmp/corrected.combos" "$copy/tlcombos.dat" || fail "the second start overwrote tlcombos.dat"
     echo "PASS: tarnelo-start opened the window on the per-user copy, twice"

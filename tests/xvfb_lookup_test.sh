@@ -2,32 +2,18 @@
 # The pinyin route in the real window under Xvfb: Alt-P, type a reading, Enter,
 # the grid of its two characters appears; a click on a cell shows that entry.
 # Runs on a three-record dictionary written here (fonts empty, so glyphs are
-# plain white cells). Skips (exit 0) when Xvfb or the tools are missing, or
-# when the window backend cannot open a window.
+# plain white cells). Skips (exit 0) when Xvfb or the tools are missing.
 #   xvfb_lookup_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
-convert=/usr/bin/convert   # the first convert in PATH may be a stand-in
+source=$(cd "${2:?source dir}" && pwd)
+. "$source/tests/lib/xvfb.sh"
+fail() { xvfb_fail "$@"; }
 
-skip() { echo "SKIP: $*"; exit 0; }
-fail() { echo "FAIL: $*"; exit 1; }
-
-for tool in Xvfb xdotool xwd; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -x "$convert" ] || skip "ImageMagick ($convert) is not installed"
+xvfb_need_tools
 [ -x "$build/tarnelo" ] || fail "$build/tarnelo was not built"
-
-work=$(mktemp -d /tmp/tarnelo-xvfb-lookup-XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfb_workdir xvfb-lookup
+xvfb_shots_dir="$build/screens"
 
 # ---- The dictionary: little-endian fields, text padded with NULs ------------
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
@@ -62,84 +48,34 @@ for n in $(seq 214); do head -c 74 /dev/zero; le16 "$n"; done >"$d/tarnelo3.rad"
 [ "$(stat -c %s "$d/tarnelo3.dat")" -eq 288 ] || fail "fixture record size is wrong"
 
 # ---- The window ----------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset SDL_VIDEODRIVER
-
-(cd "$d" && exec "$build/tarnelo" >"$work/tarnelo.out" 2>"$work/tarnelo.err") &
-app_pid=$!
-
-wid=""
-for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$app_pid" 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    kill -0 "$app_pid" 2>/dev/null || skip "tarnelo opened no window (window backend not ready?): $(cat "$work/tarnelo.out" "$work/tarnelo.err")"
-    sleep 0.05
-done
-[ -n "$wid" ] || skip "no tarnelo window appeared (window backend not ready?)"
-xdotool windowfocus "$wid" 2>/dev/null
-
-shot() {
-    xwd -silent -id "$wid" >"$work/shot.xwd" 2>/dev/null &&
-        "$convert" "xwd:$work/shot.xwd" -sample '640x480!' "$work/$1.png" 2>/dev/null
-}
-colour() {
-    "$convert" "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
-        grep -o '#[0-9A-Fa-f]\{6\}' | head -n1 | tr 'a-f' 'A-F'
-}
-expect_colour() {
-    local name=$1 x=$2 y=$3 want=$4 got=""
-    for _ in $(seq 60); do
-        if shot "$name"; then
-            got=$(colour "$name" "$x" "$y")
-            [ "$got" = "$want" ] && return 0
-        fi
-        sleep 0.05
-    done
-    cp "$work/$name.png" "$build/xvfb_lookup_$name.png" 2>/dev/null
-    fail "$name: pixel ($x, $y) is ${got:-unreadable}, expected $want"
-}
-# Clicks at logical pixel (x, y) of the 640x480 picture.
-click() {
-    local geo w h
-    geo=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-    read -r w h <<<"$geo"
-    local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
-    [ "$scale" -ge 1 ] || scale=1
-    local ox=$(((w - 640 * scale) / 2)) oy=$(((h - 480 * scale) / 2))
-    xdotool mousemove --window "$wid" $((ox + $1 * scale + scale / 2)) $((oy + $2 * scale + scale / 2)) \
-        mousedown 1 mouseup 1
-}
+xvfb_start 800x600
+xvfb_launch "$d" "$build/tarnelo"
+xvfb_find_window tarnelo
 
 white='#FFFFFF'
 dark_grey='#555555'
 light_grey='#AAAAAA'
 
-expect_colour title 300 350 "$dark_grey"
-xdotool key space
-expect_colour lookup 300 200 "$dark_grey"
+xvfb_expect_colour title 300 350 "$dark_grey"
+xvfb_key space
+xvfb_expect_colour lookup 300 200 "$dark_grey"
 
 # Alt-P: the pads and the prompt; the pinyin, Enter: two cells in the grid.
-xdotool key alt+p
-expect_colour prompt 150 40 "$white"          # digit 0 of the digit pad
-xdotool type --delay 20 zhong
-xdotool key Return
-expect_colour grid 20 44 "$white"             # cell 0
-expect_colour grid 20 76 "$white"             # cell 1
-expect_colour grid 150 40 "$dark_grey"        # the pads are gone
-expect_colour grid 30 425 "$light_grey"       # no entry yet
-cp "$work/grid.png" "$build/xvfb_lookup_grid.png" 2>/dev/null
+xvfb_key alt+p
+xvfb_expect_colour prompt 150 40 "$white"          # digit 0 of the digit pad
+xvfb_type zhong
+xvfb_key Return
+xvfb_expect_colour grid 20 44 "$white"             # cell 0
+xvfb_expect_colour grid 20 76 "$white"             # cell 1
+xvfb_expect_colour grid 150 40 "$dark_grey"        # the pads are gone
+xvfb_expect_colour grid 30 425 "$light_grey"       # no entry yet
+xvfb_keep grid
 
 # A click on cell 1 shows its entry: the glyph cell under "Character".
-click 20 76
-expect_colour entry 30 425 "$white"
-expect_colour entry 20 44 "$white"            # the grid stays
-cp "$work/entry.png" "$build/xvfb_lookup_entry.png" 2>/dev/null
+xvfb_click 20 76
+xvfb_expect_colour entry 30 425 "$white"
+xvfb_expect_colour entry 20 44 "$white"            # the grid stays
+xvfb_keep entry
 
 kill "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null

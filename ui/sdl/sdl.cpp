@@ -3,7 +3,7 @@
 // keyboard bytes and mouse-driver events, and a short tone for the bell.
 //
 // Waiting never spins: with nothing pending, a pump sleeps in
-// SDL_WaitEventTimeout for up to 10 ms, and the picture is presented only when
+// SDL_Delay for up to 10 ms, and the picture is presented only when
 // it changed, at most 60 times a second.
 #include <SDL.h>
 #include <poll.h>
@@ -247,10 +247,13 @@ void backend_pump(bool wait) {
         // Wake up in time for a present that the rate limit held back.
         int timeout = kWaitMs;
         if (dirty) timeout = std::max(1, std::min(kWaitMs, int(kMinPresentMs - since)));
-        if (SDL_WaitEventTimeout(&e, timeout)) {
-            translate(e);
-            while (SDL_PollEvent(&e)) translate(e);
-        }
+        // A sleep, not SDL_WaitEventTimeout: while SDL waits, every input
+        // event makes it send a wake-up event to the window over a second X
+        // connection, and when the key that ends the program is one of them,
+        // the server can get that event after the window is destroyed; Xlib
+        // then ends the process on the BadWindow error with status 1.
+        SDL_Delay(Uint32(timeout));
+        while (SDL_PollEvent(&e)) translate(e);
     }
     deliver_one();
     if (SDL_GetTicks() - last_present >= kMinPresentMs) backend_present_if_dirty();
