@@ -169,7 +169,8 @@ void draw_edit_menu() {
     out_text("comBos                     sAve   ");
     zone_fill(46, 1, 51, 1, 17);
     zone_fill(73, 1, 77, 1, 13);
-    message_window_text();
+    // The message rows, one column short of the message window's right edge.
+    text_window(25, 3, 30, 78);
     mouse_show();
 }
 
