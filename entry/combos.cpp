@@ -37,12 +37,6 @@ constexpr int kKeyEnter = 13, kKeyEsc = 27;
 // Scan codes of the cursor keys; the letters with the same codes act alike.
 constexpr int kKeyUp = 72, kKeyPgUp = 73, kKeyDown = 80, kKeyPgDn = 81;
 
-void read_back_position() {
-    int r = 1, c = 1;
-    get_text_position(&r, &c);
-    combo_row = int16_t(r);
-    combo_column = int16_t(c);
-}
 
 // A cell of a result grid (a zone from 20 up) in the work area left of the panel.
 bool result_grid_beside_panel() {
@@ -55,6 +49,13 @@ bool result_grid_beside_panel() {
 }
 
 }  // namespace
+
+void read_back_combo_position() {
+    int r = 1, c = 1;
+    get_text_position(&r, &c);
+    combo_row = int16_t(r);
+    combo_column = int16_t(c);
+}
 
 // Collects the owner's lines from tlcombos.dex in file order. An entry whose
 // combodexoffset does not name a whole line of tlcombos.dat is skipped, so a
@@ -113,7 +114,7 @@ void show_combo_page(int16_t page) {
     draw_combo_panel(0);
     mouse_hide();
     text_position(1, 1);
-    read_back_position();
+    read_back_combo_position();
     for (int s = 0; s < kSlots; ++s) {
         int32_t off = combo_offsets[page][s];
         if (off <= 0) continue;
@@ -177,7 +178,7 @@ void browse_combos() {
     combo_saved = 1;
     flush_keys();
     text_position(1, 1);
-    read_back_position();
+    read_back_combo_position();
     text_color(15);
     text_cursor(true);
     zone_fill(1, 2, 38, 20, ZONE_BACKGROUND);
@@ -206,7 +207,7 @@ void browse_combos() {
                 text_cursor(false);
                 mouse_hide();
                 text_position(row, col);
-                read_back_position();
+                read_back_combo_position();
                 text_cursor(true);
                 mouse_move(pointer_x, pointer_y + 32);
                 mouse_show();
@@ -245,7 +246,7 @@ void browse_combos() {
         default:
             break;
         }
-        read_back_position();
+        read_back_combo_position();
         combo_line = int16_t((combo_row + 1) / 2);
     } while (key != kKeyEnter);
 

@@ -19,4 +19,7 @@ void show_combo_page(int16_t page);
 void draw_combo_line();
 void browse_combos();
 
+// combo_row, combo_column := the text position read back.
+void read_back_combo_position();
+
 void combos_reset();

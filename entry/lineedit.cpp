@@ -80,12 +80,6 @@ void mark_changed() {
     line_edited = 1;
 }
 
-void read_back_position() {
-    int r = 1, c = 1;
-    get_text_position(&r, &c);
-    combo_row = int16_t(r);
-    combo_column = int16_t(c);
-}
 
 // Draws the open text over its row of the panel (it differs from the file's
 // when an unsaved edit is taken up again) and leaves the cursor where it was.
@@ -223,7 +217,7 @@ int edit_combo_line(int mode) {
             }
         }
         const int key = read_key();
-        read_back_position();
+        read_back_combo_position();
         current_zone = ZONE_NONE;
         const int col = combo_column;
 
@@ -294,7 +288,7 @@ int edit_combo_line(int mode) {
         if (second_byte >= 0 && unread_key(second_byte)) second_byte = -1;
     }
 
-    read_back_position();
+    read_back_combo_position();
     if (combo_saved == 0) {
         open_row = combo_row;
         open_column = combo_column;
@@ -312,7 +306,7 @@ void start_combo_lookup() {
         line = open_line;
         page = open_page;
     } else {
-        read_back_position();
+        read_back_combo_position();
         row = combo_row;
         column = combo_column;
         line = combo_line;
