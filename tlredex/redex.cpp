@@ -10,6 +10,9 @@
 // stream. A million records take about as long as cp of the database.
 #include "tlredex/redex.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -146,7 +149,7 @@ FILE* open_index(const char* name, const char* failure) {
 // written whole gets the index's write-error message, as if it had been
 // written on its own. The entries of a file that could not be created are
 // dropped without a message each: its failure was reported at the open.
-void write_entries(const void* block, size_t size, size_t n, FILE* f, const char* failure) {
+void write_entries(const void* block, size_t size, size_t n, FILE*& f, const char* failure) {
     if (n == 0) return;
     if (!f) {
         run_incomplete = true;
@@ -156,6 +159,17 @@ void write_entries(const void* block, size_t size, size_t n, FILE* f, const char
     if (written != size * n) {
         for (size_t lost = (size * n - written + size - 1) / size; lost > 0; --lost) say(failure);
         run_incomplete = true;
+        // Entries appended after a lost one would each stand where an earlier
+        // record's entry belongs, and tarnelo's save would overwrite the wrong
+        // entry: the index ends with its last whole entry, and the rest of its
+        // entries are dropped (reported above, and by the exit status).
+        struct stat st;
+        if (fstat(fileno(f), &st) == 0 && st.st_size % off_t(size) != 0 &&
+            ftruncate(fileno(f), st.st_size - st.st_size % off_t(size)) != 0) {
+            // The torn entry stays; the index was reported incomplete already.
+        }
+        tl_close(f);
+        f = nullptr;
     }
 }
 
