@@ -176,6 +176,7 @@ void show_results() {
     if (list_context == 'b') clear_left_work();
     else clear_work();
     mouse_hide();
+    int unreadable = 0;
     if (results.count > 1) {
         // A cell's error report goes to the message window, not the menu bar.
         open_message_window();
@@ -185,6 +186,7 @@ void show_results() {
             // its place and its zone, so the cells after it stay where they are.
             if (!read_record(results.offsets[i], record_buffer)) {
                 error_report("Can't access this record.");
+                ++unreadable;
             } else if (record_buffer.gbcode[0] == 0) {
                 // No GB code: the character is shown by its radical.
                 if (find_radical(record_buffer.rad_num)) draw_radical(15, x, y);
@@ -206,6 +208,11 @@ void show_results() {
         if (results_matched > results.count) {
             std::snprintf(line, sizeof line, "%d more matches not shown.\n",
                           int(results_matched - results.count));
+            out_text(line);
+        }
+        // The reports above are cleared with the window; the count stays.
+        if (unreadable > 0) {
+            std::snprintf(line, sizeof line, "%d of them could not be read (empty cells).\n", unreadable);
             out_text(line);
         }
         out_text("select a listed character for its dictionary entry.");

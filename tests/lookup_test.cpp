@@ -307,6 +307,7 @@ TEST_F(LookupTest, UnreadableRecordLeavesAnEmptyCell) {
     EXPECT_EQ(zone_at(cell_y(1) / 16 + 1, cell_x(1) / 8 + 1), 21);
     EXPECT_TRUE(cell_shows(cell_x(2), cell_y(2), glyph_bitmap(0xC5AE)));
     EXPECT_EQ(screen_row(25), "  4 records read.");
+    EXPECT_EQ(screen_row(26), "  1 of them could not be read (empty cells).") << "the user is told";
 }
 
 }  // namespace
