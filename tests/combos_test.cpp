@@ -29,24 +29,7 @@ int cell_x(int col) { return (col - 1) * 8 + 4; }
 int cell_y(int row) { return (row - 1) * 16 + 8; }
 void click_cell(int row, int col) { script_click(cell_x(col), cell_y(row)); }
 
-template <class F>
-int run(F fn) {
-    try {
-        fn();
-    } catch (const ScriptDone&) {
-        return -1;
-    } catch (const ProgramExit& e) {
-        return e.status;
-    }
-    return 0;
-}
 
-// The main loop, until the script is used up.
-int run_loop() {
-    return run([] {
-        for (;;) poll_events();
-    });
-}
 
 // A fresh program past its title screen, on the files of the current directory.
 void start_program() {
@@ -59,14 +42,14 @@ void start_program() {
 void open_panel(RecordOffset owner) {
     start_program();
     selected_offset = owner;
-    run([] { dispatch(18); });
+    run_guarded([] { dispatch(18); });
 }
 
 // The edit menu on owner's entry; the script that follows starts with Alt-B.
 void open_edit_menu(RecordOffset owner) {
     start_program();
     selected_offset = owner;
-    run([] { dispatch(12); });
+    run_guarded([] { dispatch(12); });
 }
 
 // The text of screen row `row` from column 40 on: the panel's part of it.
@@ -157,7 +140,7 @@ TEST_F(ComboPanel, PagingThirteenLines) {
     };
     for (const Step& s : steps) {
         script_ext(s.scan);
-        run_loop();
+        run_main_loop();
         EXPECT_EQ(combo_page, s.page - 1) << s.name;
         EXPECT_EQ(panel_row(3), s.row3) << s.name;
         EXPECT_EQ(panel_row(23).substr(38), std::to_string(s.page)) << s.name;
@@ -171,10 +154,10 @@ TEST_F(ComboPanel, PagingThirteenLines) {
 
     // The buttons do the same: "<Page Up>" goes forward.
     click_cell(23, 58);
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(panel_row(3), "line 11");
     click_cell(23, 70);
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(panel_row(3), "line 01");
 }
 
@@ -218,7 +201,7 @@ TEST_F(ComboPanel, HanziCellsAndTheirZones) {
         open_panel(owner);
         if (mode == 1) {
             edit_mode = 1;
-            run([] { show_combo_page(0); });
+            run_guarded([] { show_combo_page(0); });
         }
         EXPECT_EQ(next_zone_id, 24) << "edit_mode " << mode;
         for (int i = 0; i < 4; ++i) {
@@ -264,7 +247,7 @@ TEST_F(ComboPanel, KeepsTheFirstFiftyLines) {
     EXPECT_EQ(combo_offsets[4][9], line_offset(50));
     for (int i = 0; i < 4; ++i) {
         script_ext(73);
-        run_loop();
+        run_main_loop();
     }
     EXPECT_EQ(panel_row(3), "line 41");
     EXPECT_EQ(panel_row(21), "line 50");
@@ -296,7 +279,7 @@ TEST_F(ComboPanel, UnreadableLineLeavesItsRowBlank) {
     write_lines(3);
     open_panel(owner);
     tl_fail_nth(4);  // seek and read line 1, seek line 2, read line 2
-    run([] { show_combo_page(0); });
+    run_guarded([] { show_combo_page(0); });
     tl_fail_nth(0);
     EXPECT_EQ(panel_row(3), "line 01");
     EXPECT_EQ(panel_row(5), "");
@@ -322,7 +305,7 @@ TEST_F(ComboPanel, LineAtOffsetZeroIsCountedNotDrawn) {
     script_key(13);
     script_key('Z');
     script_alt('a');
-    run_loop();
+    run_main_loop();
     const std::string after = read_file("tlcombos.dat");
     EXPECT_EQ(changed_line(before, after), 2);
     EXPECT_EQ(after.substr(2 * kLine + 4, 6), "Zecond");
@@ -367,7 +350,7 @@ TEST_F(ComboPanel, BrowseOpensTheLineUnderTheCursor) {
         }
         script_key('Z');
         script_alt('a');
-        run_loop();
+        run_main_loop();
         const std::string after = read_file("tlcombos.dat");
         if (c.line == 0) {
             ASSERT_EQ(after.size(), before.size() + kLine) << c.name;
@@ -392,7 +375,7 @@ TEST_F(ComboPanel, BrowseEmptyListOpensANewLine) {
     script_key(13);
     script_key('Z');
     script_alt('a');
-    run_loop();
+    run_main_loop();
     const std::string after = read_file("tlcombos.dat");
     ASSERT_EQ(after.size(), before.size() + kLine);
     ComboRecord added;
@@ -409,7 +392,7 @@ TEST_F(ComboPanel, EscapeThenPageUpRedrawsThePanel) {
     open_edit_menu(owner);
     script_ext(80);
     script_key(27);
-    run([&] {  // what the edit menu's "comBos" runs for an unchanged entry
+    run_guarded([&] {  // what the edit menu's "comBos" runs for an unchanged entry
         load_combos(owner);
         show_combo_page(0);
         browse_combos();
@@ -421,7 +404,7 @@ TEST_F(ComboPanel, EscapeThenPageUpRedrawsThePanel) {
     EXPECT_EQ(read_file("tlcombos.dat"), before);
 
     script_ext(73);
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(panel_row(3), "line 11");
     EXPECT_EQ(panel_row(23).substr(38), "2");
     EXPECT_EQ(pixel_at(400, 100), 0);
@@ -433,19 +416,19 @@ TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
     write_combos({make_combo(-1, "x"), make_combo(owner, "\xB3\xA4\xD6\xD0 long middle")});
     start_program();
     selected_offset = owner;
-    run([&] { show_entry(owner); });
+    run_guarded([&] { show_entry(owner); });
     click_cell(25, 73);  // "[comBos]"
-    run_loop();
+    run_main_loop();
     ASSERT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
     save_screen("combos_panel_view");
 
     click_cell(3, 43);  // 中: the only record with its code
-    run_loop();
+    run_main_loop();
     EXPECT_NE(screen_row(27).find("middle; center"), std::string::npos) << screen_row(27);
     EXPECT_NE(panel_row(23).find("<Page Up>"), std::string::npos);
 
     click_cell(3, 40);  // 长: two records, a grid beside the panel
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(results.count, 2);
     EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
     int cell_row = 0, cell_col = 0;
@@ -456,14 +439,14 @@ TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
     save_screen("combos_panel_grid");
 
     click_cell(cell_row, cell_col);
-    run_loop();
+    run_main_loop();
     EXPECT_NE(screen_row(27).find("grow; chief"), std::string::npos) << screen_row(27);
 
     // Another page renumbers the panel's cells, so the grid, numbered after
     // them, goes with it.
     script_ext(73);
     script_ext(81);
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(zone_at(cell_row, cell_col), 0);
     EXPECT_EQ(pixel_at(cell_x(cell_col), cell_y(cell_row)), 8);
     EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");

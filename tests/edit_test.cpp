@@ -100,22 +100,6 @@ void click_zone(ZoneId id) {
     ADD_FAILURE() << "no zone " << int(id);
 }
 
-template <class F>
-int run(F fn) {
-    try {
-        fn();
-    } catch (const ScriptDone&) {
-        return -1;
-    } catch (const ProgramExit& e) {
-        return e.status;
-    }
-    return 0;
-}
-int run_loop() {
-    return run([] {
-        for (;;) poll_events();
-    });
-}
 
 // A fresh program past its title screen, then "[ Edit ]" on the entry of off.
 void open_edit_menu(RecordOffset off) {
@@ -124,7 +108,7 @@ void open_edit_menu(RecordOffset off) {
     ASSERT_EQ(run_session(), -1);
     selected_offset = off;
     current_zone = ZONE_NONE;
-    run([] { dispatch(12); });
+    run_guarded([] { dispatch(12); });
     ASSERT_EQ(menu_level, 2);
 }
 
@@ -161,11 +145,11 @@ TEST_F(Edit, MenuBarAndNote) {
     EXPECT_EQ(edit_mode, 1);
 
     script_alt('t');
-    run_loop();
+    run_main_loop();
     save_screen("edit_fields");
     EXPECT_EQ(screen_row(25).substr(46, 25), "editing! <TAB> <--> <ESC>");
     script_key(27);
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(screen_row(25).find("editing!"), std::string::npos);
 }
 
@@ -234,7 +218,7 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
         open_edit_menu(mu);
         const int beeps = headless_beeps();
         c.input();
-        run_loop();
+        run_main_loop();
         expect_files(want, c.name);
         EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
         EXPECT_EQ(record_modified, 0) << c.name;
@@ -259,7 +243,7 @@ TEST_F(Edit, NothingPendingWritesNothing) {
         const Files before = snapshot();
         open_edit_menu(mu);
         c.input();
-        run_loop();
+        run_main_loop();
         expect_files(before, c.name);
     }
 }
@@ -280,7 +264,7 @@ TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
     draw_right_then_down();
     script_alt('x');
     script_alt('a');
-    run_loop();
+    run_main_loop();
     open_edit_menu(nocode);
     script_alt('t');
     script_ext(75);
@@ -288,7 +272,7 @@ TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
     enter();
     script_key(27);
     script_alt('a');
-    run_loop();
+    run_main_loop();
     close_data_files();
 
     const Files saved = snapshot();
@@ -315,19 +299,19 @@ TEST_F(Edit, LookupFromTheLineEditorCannotRedirectTheSave) {
     script_alt('b');
     enter();              // a new line (木 has none)
     script_alt('l');
-    run_loop();
+    run_main_loop();
     ASSERT_EQ(menu_level, 1);
     script_alt('r');
-    run_loop();
+    run_main_loop();
     click_zone(ZONE_PANEL + 8);  // radical 9: 人 alone
-    run_loop();
+    run_main_loop();
     ASSERT_EQ(selected_offset, ren);
     script_alt('d');
     draw_right_then_down();
     script_alt('x');
     script_alt('m');
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "strokes saved for 木");
 }
 
@@ -349,12 +333,12 @@ TEST_F(Edit, NewLineIsAppendedAndListedAtTheEnd) {
     enter();
     type("third");
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "appended");
     EXPECT_EQ(new_line, 0);
 
     script_alt('b');
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(screen_row(3).substr(39), "first");
     EXPECT_EQ(screen_row(5).substr(39), "second");
     EXPECT_EQ(screen_row(7).substr(39), "third");
@@ -378,11 +362,11 @@ TEST_F(Edit, EditedLineIsRewrittenInPlace) {
     script_ext(77);
     type("X");
     script_key(27);
-    run_loop();
+    run_main_loop();
     expect_files(before, "ESC writes nothing");
     EXPECT_EQ(line_edited, 1);
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "rewritten");
 }
 
@@ -414,13 +398,13 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
         enter();
     };
     there_and_back();
-    run_loop();
+    run_main_loop();
     ASSERT_EQ(selected_offset, mu);
     EXPECT_EQ(combo_list_mode, 1);
     EXPECT_EQ(screen_row(23).substr(65), "[coMbos list]");
 
     script_alt('m');
-    run_loop();
+    run_main_loop();
     save_screen("edit_lookup_returned");
     EXPECT_EQ(menu_level, 2);
     EXPECT_EQ(combo_page, 1);
@@ -437,7 +421,7 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
     script_alt('m');
     click_cell(25, 74);  // "[Write]"
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "written");
 }
 
@@ -455,7 +439,7 @@ TEST_F(Edit, WriteWithoutACodeInsertsNothing) {
     click_cell(25, 74);  // "[Write]"
     type("z");
     script_alt('a');
-    run_loop();
+    run_main_loop();
     EXPECT_EQ(headless_beeps(), beeps + 2);
     expect_files(want, "only z");
 }
@@ -489,7 +473,7 @@ TEST_F(Edit, WaitingLinesSurvivePagingAndBrowsing) {
     script_ext(73);
     script_ext(81);
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "both lines");
 }
 
@@ -523,7 +507,7 @@ TEST_F(Edit, ReopenedLineContinuesItsWaitingEdit) {
     script_ext(77);
     type("Q");
     script_alt('a');
-    run_loop();
+    run_main_loop();
     expect_files(want, "both edits continued");
 }
 
@@ -539,13 +523,13 @@ TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
     enter();
     type("X");
     enter();
-    run_loop();
+    run_main_loop();
     // Park the stream somewhere else, as an earlier read would have.
     ASSERT_TRUE(tl_seek(xcombosrwptr, 0));
     tl_fail_nth(1);  // the rewrite's seek
     script_alt('a');
     script_key(' ');  // the key the message waits for
-    run_loop();
+    run_main_loop();
     tl_fail_nth(0);
     close_data_files();
     expect_files(before, "nothing written");
@@ -587,10 +571,10 @@ TEST_F(Edit, FailedWritesAreReported) {
         type("b0a2");
         enter();
         script_key(27);
-        run_loop();
+        run_main_loop();
         tl_fail_nth(c.fail);
         script_alt('a');
-        run_loop();
+        run_main_loop();
         tl_fail_nth(0);
         close_data_files();
         const Files got = snapshot();
@@ -615,10 +599,10 @@ TEST_F(Edit, FailedWritesAreReported) {
     script_alt('b');
     enter();
     type("lost");
-    run_loop();
+    run_main_loop();
     tl_fail_nth(2);  // the seek to the end succeeds, the write fails
     script_alt('a');
-    run_loop();
+    run_main_loop();
     tl_fail_nth(0);
     close_data_files();
     EXPECT_TRUE(read_file("tlcombos.dex") == before.at("tlcombos.dex"));

@@ -46,12 +46,7 @@ protected:
         script_key(13);
         return headless_beeps();
     }
-    void run_loop() {
-        try {
-            for (;;) poll_events();
-        } catch (const ScriptDone&) {
-        }
-    }
+    void run_loop() { run_main_loop(); }
     // tlcombos.dat must be before plus one line of 大 with text, or unchanged
     // when text is null; tlcombos.dex likewise.
     void expect_appended(const std::string& before, const char* text, const char* name) {

@@ -8,22 +8,10 @@
 #include <string>
 
 #include "data/records.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
-// Bytes as hexadecimal pairs, spaces ignored.
-std::string hex(const char* text) {
-    std::string out;
-    for (const char* p = text; *p;) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        out.push_back(char(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return out;
-}
 
 // A text field of width bytes: the text, then zeros.
 std::string text(const char* s, size_t width) {

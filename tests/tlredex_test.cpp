@@ -30,19 +30,6 @@ RedexRun run_redex() {
     return {status, testing::internal::GetCapturedStdout()};
 }
 
-// Bytes written as hexadecimal pairs, spaces ignored: "04 00 60 00 00 00".
-std::string hex(const char* text) {
-    std::string out;
-    for (const char* p = text; *p;) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        out.push_back(char(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return out;
-}
 
 std::string raw(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 

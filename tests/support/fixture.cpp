@@ -24,6 +24,19 @@ FixtureDir::~FixtureDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string hex(const char* text) {
+    std::string out;
+    for (const char* p = text; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        out.push_back(char(std::stoi(std::string(p, 2), nullptr, 16)));
+        p += 2;
+    }
+    return out;
+}
+
 std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream s;

@@ -20,6 +20,9 @@ private:
     std::string path_, previous_;
 };
 
+// Bytes written as hexadecimal pairs, spaces ignored: "04 00 60 00".
+std::string hex(const char* text);
+
 std::string read_file(const std::string& name);   // whole file; "" when missing
 void write_file(const std::string& name, const std::string& bytes);
 bool file_exists(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/loop.h"
 #include "app/startup.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
@@ -21,6 +22,12 @@ int run_session() {
         return e.status;
     }
     return -2;
+}
+
+int run_main_loop() {
+    return run_guarded([] {
+        for (;;) poll_events();
+    });
 }
 
 std::string screen_row(int row) {

@@ -3,12 +3,29 @@
 #pragma once
 #include <string>
 
+#include "ui/headless.h"
+
 // Fresh program state and a fresh headless screen with an empty script. Call
 // before queuing the script.
 void new_session();
 // Runs tarnelo_main until the script is used up (returns -1) or the program
 // ends (returns its exit status).
 int run_session();
+// Runs fn until the script is used up (-1) or the program ends (its status);
+// 0 when fn returns by itself.
+template <class F>
+int run_guarded(F fn) {
+    try {
+        fn();
+    } catch (const ScriptDone&) {
+        return -1;
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+    return 0;
+}
+// The main loop alone (no start-up), until the script is used up.
+int run_main_loop();
 // The characters of screen row 1-30 with trailing blanks removed.
 std::string screen_row(int row);
 // Writes the screen to TL_BINARY_DIR/screens/<name>.png for looking at.
