@@ -40,4 +40,18 @@ xvfb_expect_colour title_again 300 200 "$black"
 xvfb_key Escape
 xvfb_wait_end "ESC on the title screen"
 [ "$app_status" -eq 1 ] || xvfb_fail "tarnelo ended with status $app_status, expected 1"
+# Closing the window (as a window manager's close button does) ends the
+# program through its shutdown, with the same status.
+if command -v python3 >/dev/null; then
+    xvfb_launch "$work/dict" "$build/tarnelo"
+    xvfb_find_window "tarnelo, second start"
+    xvfb_key space
+    xvfb_expect_colour lookup_before_close 300 200 "$dark_grey"
+    python3 "$source/tests/lib/wm_close.py" "$wid" || xvfb_fail "could not send the close request"
+    xvfb_wait_end "closing the window"
+    [ "$app_status" -eq 1 ] || xvfb_fail "closing the window ended tarnelo with status $app_status, expected 1"
+    echo "PASS: closing the window ended tarnelo with status 1"
+else
+    echo "SKIP: closing the window (python3 is not installed)"
+fi
 echo "PASS: title, lookup screen, back to the title, ended with status 1"
