@@ -99,6 +99,16 @@ void start_lookup() {
     if (edit_mode == 0) list_context = 'c';
 }
 
+// The command of the pointer event in the current zone. While a stroke is
+// drawn every movement stores the zone under the pointer: passing over a
+// caption or the background ends the stroke (dispatch drops it) but presses
+// nothing; only a press runs a command.
+uint8_t pointer_command() {
+    constexpr uint16_t kPresses = 2 | 8;  // left or right button went down
+    if (event_mask == 31 && current_zone != 1 && !(pointer_event & kPresses)) return 0;
+    return current_zone;
+}
+
 }  // namespace
 
 uint8_t lookup_menu_key(int scan) { return find_key(kLookupMenuKeys, scan); }
@@ -112,8 +122,10 @@ uint8_t edit_menu_key(int scan) {
 void poll_events() {
     while (current_zone == ZONE_NONE && !key_ready()) {
     }
-    if (current_zone != ZONE_NONE) dispatch(current_zone);
-    if (!key_ready()) return;
+    if (current_zone != ZONE_NONE) dispatch(pointer_command());
+    // A pointer event delivered while the keyboard is tested waits for the
+    // next pass instead of being reset with the key read below.
+    if (!key_ready() || current_zone != ZONE_NONE) return;
     current_zone = ZONE_NONE;
     int key = read_key();
     if (key == kEsc) dispatch(10);

@@ -27,7 +27,6 @@ constexpr int kPadTop = 2, kPadLeft = 49, kPadBottom = 23, kPadRight = 78;
 // Idle: only left presses reach the handler. Drawing: every event does, so the
 // trace follows the pointer until the button comes up.
 constexpr int16_t kMaskIdle = 2, kMaskDrawing = 31;
-constexpr uint16_t kLeftPress = 2;  // event bit of a left-button press
 
 constexpr int kMaxStrokes = 34;          // the width of char_strokes
 constexpr float kMinStrokeLength = 5.0f;  // shorter strokes are taken for slips
@@ -36,23 +35,11 @@ constexpr float kMinStrokeLength = 5.0f;  // shorter strokes are taken for slips
 // does not hide the ink it leaves.
 constexpr int kTraceLift = 3;
 
-// Set by stroke_event when the pointer is outside the drawing area during a
-// stroke. The loop may never dispatch that event (a key it reads in the same
-// pass resets the current zone), so the drop cannot rest on the dispatcher
-// seeing it.
-uint8_t stroke_left_area;
-
-// The handler while a stroke is drawn: the pointer handler, plus a note of
-// any event that lands outside the drawing area.
-void stroke_event(int event, int buttons, int x, int y) {
-    pointer_handler(event, buttons, x, y);
-    if (current_zone != 1) stroke_left_area = 1;
-}
-
+// A stroke that leaves the drawing area is dropped by the dispatcher, which
+// goes back to idle for any event outside zone 1.
 void begin_drawing() {
-    stroke_left_area = 0;
     event_mask = kMaskDrawing;
-    mousedrv_install(stroke_event, kMaskDrawing);
+    mouse_handler(kMaskDrawing);
 }
 
 void end_drawing() {
@@ -103,14 +90,6 @@ void open_stroke_pad() {
 void track_stroke() {
     const int16_t x = int16_t(pointer_x), y = int16_t(pointer_y);
     const PixelPoint trace{x, int16_t(y - kTraceLift)};
-
-    if (event_mask == kMaskDrawing && stroke_left_area) {
-        // The pointer left the area during this stroke: the stroke is dropped,
-        // as when the dispatcher sees it leave, and only a new press begins
-        // the next one.
-        end_drawing();
-        if (!(pointer_event & kLeftPress)) return;
-    }
 
     if (event_mask == kMaskIdle) {
         begin_drawing();
@@ -192,5 +171,4 @@ void strokes_reset() {
     strokes_drawn = 0;
     stroke_start = stroke_end = last_point = PixelPoint{0, 0};
     stroke_dx = stroke_dy = stroke_length = 0.0f;
-    stroke_left_area = 0;
 }

@@ -243,6 +243,26 @@ TEST(StrokePad, StrokeThatComesBackIsStillDropped) {
     EXPECT_EQ(event_mask, 2);
 }
 
+// A stroke dragged over a caption of the button strip only ends the stroke:
+// passing over "Void" or letting go on "eXit/done" presses neither.
+TEST(StrokePad, DraggingOverACaptionPressesNothing) {
+    struct Case { const char* name; int x; };
+    const Case cases[] = {{"Void", kVoidX}, {"eXit/done", kExitX}};
+    for (const Case& c : cases) {
+        FixtureDir dir;
+        write_standard_fixture();
+        begin_pad_session();
+        draw_sequence("12");
+        script_drag({{c.x, 250}, {c.x, 290}, {c.x, kButtonY}});
+        run_session();
+        EXPECT_STREQ(drawn_strokes, "12") << c.name << ": the pad was not voided";
+        EXPECT_EQ(shown_sequence(), "12") << c.name;
+        EXPECT_EQ(trace_at(c.x, 270), 4) << c.name << ": the dropped trace stays";
+        EXPECT_EQ(event_mask, 2) << c.name;
+        EXPECT_EQ(results.count, 0) << c.name << ": no search ran";
+    }
+}
+
 TEST(StrokePad, VoidStartsAfresh) {
     FixtureDir dir;
     write_standard_fixture();
