@@ -47,29 +47,6 @@ double median_ms(int runs, const std::function<void()>& f) {
 template <class T>
 void put(FILE* f, const T& v) { std::fwrite(&v, sizeof v, 1, f); }
 
-// The four index files from tarnelo3.dat in database order.
-void write_indexes() {
-    FILE* db = std::fopen("tarnelo3.dat", "rb");
-    FILE* sc = std::fopen("tlsc.idx", "wb");
-    FILE* rad = std::fopen("tlrad.idx", "wb");
-    FILE* py = std::fopen("tlpy.idx", "wb");
-    FILE* gb = std::fopen("tlgb.idx", "wb");
-    CharacterRecord r;
-    for (int32_t off = 0; db && std::fread(&r, sizeof r, 1, db) == 1; off += int32_t(sizeof r)) {
-        put(sc, StrokeIndexEntry{r.total_strokes, off});
-        put(rad, RadicalIndexEntry{r.rad_num, off});
-        PinyinIndexEntry p{};
-        std::memcpy(p.pinyin, r.char_pinyin, sizeof p.pinyin);
-        p.coffset = off;
-        put(py, p);
-        GbIndexEntry g{};
-        std::memcpy(g.gbcode, r.gbcode, sizeof g.gbcode);
-        g.coffset = off;
-        put(gb, g);
-    }
-    for (FILE* f : {db, sc, rad, py, gb})
-        if (f) std::fclose(f);
-}
 
 const char* const kSyllables[] = {"a", "ba", "bei", "chang", "da", "er", "fang", "ge", "hao",
                                   "ji", "kou", "li", "ma", "n\x81", "ren", "shi", "tian",
@@ -107,7 +84,7 @@ void generate(int n) {
     std::fclose(chart);
     for (const char* name : {"tarnelo.f24", "tarnelo.f16", "tlcombos.dat", "tlcombos.dex"})
         std::fclose(std::fopen(name, "wb"));
-    write_indexes();
+    tlredex_run();
 }
 
 // A fresh program at the lookup menu on the files of the current directory.
@@ -179,7 +156,6 @@ int main() {
         fs::copy(bundled, base / "bundled", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::current_path(base / "bundled");
         tlredex_run();
-        if (!fs::exists("tlsc.idx") || fs::file_size("tlsc.idx") == 0) write_indexes();
         run_routes("bundled dictionary (goal: well under 16 ms)", "shi");
         fs::current_path(previous);
     } else {

@@ -17,19 +17,14 @@ namespace {
 constexpr long kGlyph24Bytes = 72;   // 24 rows of 3 bytes
 constexpr long kGlyph16Bytes = 32;   // 16 rows of 2 bytes
 constexpr long kRowBytes = 80;       // bytes of one pixel row in a plane
-constexpr long kPlaneBytes = kRowBytes * 480;
 
 bool gb_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // Reads size bytes of a glyph at offset into buf. Anything that cannot be read
-// whole (no font, an offset past the end, a failed seek or read) leaves the
-// buffer all zero: an empty cell, never stale bytes of an earlier glyph.
+// whole (no font, an offset past the end: a short read, a failed seek) leaves
+// the buffer all zero: an empty cell, never stale bytes of an earlier glyph.
 void read_glyph(FILE* font, long offset, uint8_t* buf, long size) {
-    std::memset(buf, 0, size_t(size));
-    if (offset < 0 || font == nullptr) return;
-    long length = tl_length(font);
-    if (length < 0 || offset > length - size) return;
-    if (!tl_seek(font, offset) || tl_read(buf, size_t(size), font) != size_t(size))
+    if (offset < 0 || !tl_seek(font, offset) || tl_read(buf, size_t(size), font) != size_t(size))
         std::memset(buf, 0, size_t(size));
 }
 
@@ -37,8 +32,7 @@ void read_glyph(FILE* font, long offset, uint8_t* buf, long size) {
 // plane are dropped (the glyph is clipped to the screen, nothing else is hit).
 void put_byte(long row, long column_byte, uint8_t value) {
     if (row < 0 || row >= 480 || column_byte < 0 || column_byte >= kRowBytes) return;
-    long offset = row * kRowBytes + column_byte;
-    if (offset < kPlaneBytes) video_write(offset, value);
+    video_write(row * kRowBytes + column_byte, value);
 }
 
 // Writes a bitmap of `rows` rows of `width` bytes at pixel row y and x rounded
@@ -70,22 +64,26 @@ long f16_offset(uint8_t b1, uint8_t b2) {
     return (int32_t(b1 - 0xB0) * 94 + column) * kGlyph16Bytes + 0x5240;
 }
 
-void draw_glyph24(const uint8_t* code, int y, int x) {
+namespace {
+
+// A glyph of `rows` rows of `width` bytes at offset of font, through all planes.
+void draw_font_glyph(FILE* font, long offset, int rows, int width, int y, int x, bool invert) {
     uint8_t glyph[kGlyph24Bytes];
-    long offset = code ? f24_offset(code[0], code[1]) : -1;
-    read_glyph(xf24ptr, offset, glyph, kGlyph24Bytes);
+    read_glyph(font, offset, glyph, long(rows) * width);
     plane_mask(15);
-    // Inverted: ink pixels colour 0, the rest of the 24x24 cell colour 15.
-    blit(glyph, 24, 3, y, x, true);
+    blit(glyph, rows, width, y, x, invert);
 }
 
+}  // namespace
+
+// Inverted: ink pixels colour 0, the rest of the 24x24 cell colour 15.
+void draw_glyph24(const uint8_t* code, int y, int x) {
+    draw_font_glyph(xf24ptr, code ? f24_offset(code[0], code[1]) : -1, 24, 3, y, x, true);
+}
+
+// As stored: ink colour 15 on a black 16x16 cell.
 void draw_glyph16(const uint8_t* code, int y, int x) {
-    uint8_t glyph[kGlyph16Bytes];
-    long offset = code ? f16_offset(code[0], code[1]) : -1;
-    read_glyph(xf16ptr, offset, glyph, kGlyph16Bytes);
-    plane_mask(15);
-    // As stored: ink colour 15 on a black 16x16 cell.
-    blit(glyph, 16, 2, y, x, false);
+    draw_font_glyph(xf16ptr, code ? f16_offset(code[0], code[1]) : -1, 16, 2, y, x, false);
 }
 
 void draw_radical(int mask, int x, int y) {
