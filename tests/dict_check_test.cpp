@@ -110,15 +110,32 @@ TEST(BundledDictionary, EveryCharacterAndPadKeyHasAGlyphInBothFonts) {
     EXPECT_EQ(f24.compare(offset24(0xA5, 0xFE), 72, f24, offset24(0xA8, 0xB9), 72), 0);
 }
 
-TEST(BundledDictionary, ChartHoldsTheRadicalsInNumberOrder) {
+// The 214 radicals in number order, then simplified forms (讠 纟 钅 ...), each
+// with its Kangxi radical's number, as many as the program draws.
+TEST(BundledDictionary, ChartHoldsTheRadicalsInNumberOrderThenSimplifiedForms) {
     std::vector<RadicalChartEntry> chart = records<RadicalChartEntry>("tarnelo3.rad");
-    ASSERT_EQ(chart.size(), 214u);
+    ASSERT_GT(chart.size(), 214u);
+    ASSERT_LE(chart.size(), 235u);
+    std::set<int16_t> filed;
+    for (const CharacterRecord& r : db()) filed.insert(r.rad_num);
+    std::set<std::string> kangxi;
+    std::set<int16_t> simplified;
     for (size_t i = 0; i < chart.size(); ++i) {
-        EXPECT_EQ(chart[i].chart_radical, int16_t(i + 1));
+        SCOPED_TRACE("chart record " + std::to_string(i));
         EXPECT_EQ(chart[i].chart_reserved, 0);
         std::string bits(reinterpret_cast<const char*>(chart[i].chart_bitmap), 72);
-        EXPECT_TRUE(inked(bits, 0, 72)) << "radical " << i + 1;
+        EXPECT_TRUE(inked(bits, 0, 72));
+        if (i < 214) {
+            EXPECT_EQ(chart[i].chart_radical, int16_t(i + 1));
+            kangxi.insert(bits);
+        } else {
+            const int16_t r = chart[i].chart_radical;
+            EXPECT_TRUE(r >= 1 && r <= 214 && filed.count(r)) << r;
+            EXPECT_FALSE(kangxi.count(bits)) << r;
+            EXPECT_TRUE(simplified.insert(r).second) << r << " twice";
+        }
     }
+    EXPECT_TRUE(simplified.count(149));   // 讠
 }
 
 TEST(BundledDictionary, CompoundLinesHoldOnlyWholeGbCodes) {

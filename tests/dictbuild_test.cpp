@@ -92,9 +92,11 @@ TEST(Meaning, CutAtClauseBoundariesNeverMidWord) {
         {"asides in brackets go before words", "to be (followed by substantives only)", 20, "to be"},
         {"whole words, no dangling 'or'", "to complete a set in mahjong or playing cards", 34,
          "to complete a set in mahjong"},
-        {"an aside alone is closed", "(classifier used before a noun that has none)", 34,
-         "(classifier used before a noun)"},
-        {"one long word is cut hard", "pneumonoultramicroscopicsilicovolcanoconiosis", 10, "pneumonoul"},
+        {"an aside alone loses its brackets", "(classifier used before a noun that has none)", 34,
+         "classifier used before a noun"},
+        {"whole without asides beats a clause", "(joining two nouns) and; together with; with", 34,
+         "and; together with; with"},
+        {"a word is never cut", "pneumonoultramicroscopicsilicovolcanoconiosis", 10, ""},
     };
     for (const Case& c : cases) {
         std::string got = cut_text(c.in, c.width);
@@ -109,8 +111,52 @@ TEST(Meaning, SensesWithoutAModernMeaningAreDropped) {
         "used in names", "CL:個|个[ge4]", "(bound form) length", "surplus; spare (Taiwan pr. [zhang4])",
         "café", "length",
     });
-    EXPECT_EQ(got, (std::vector<std::string>{"length", "surplus; spare"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"length", "surplus; spare", "cafe"}));
     EXPECT_EQ(join_senses({"chief", "head", "elder", "to grow", "to develop"}, 20), "chief; head; elder");
+    // A sense that no longer fits gives way to a shorter one after it.
+    EXPECT_EQ(join_senses({"square", "power or involution (math.)", "direction"}, 20), "square; direction");
+    // A sense that fits only cut at a ',' or between words yields to one that fits.
+    EXPECT_EQ(join_senses({"a semantically light, transitive verb that forms compounds", "to hit; to strike"}, 20),
+              "to hit; to strike");
+}
+
+TEST(Meaning, ReferencesAndMarkedSensesAreCleanedNotDropped) {
+    struct Case { const char* name; const char* raw; CleanSense::Kind kind; const char* text; };
+    const Case cases[] = {
+        {"classifier aside", "mountain; hill (CL:座[zuo4])", CleanSense::kPlain, "mountain; hill"},
+        {"abbreviation aside", "senior high school (abbr. for 高級中學|高级中学[gao1 ji2 zhong1 xue2])",
+         CleanSense::kPlain, "senior high school"},
+        {"aside keeps what it says before the reference",
+         "(prefix indicating ordinal number, as in 第六[di4 liu4] \"sixth\")", CleanSense::kPlain,
+         "(prefix indicating ordinal number)"},
+        {"a name's Chinese is taken out", "capital of Liaoning Province 遼寧省|辽宁省[Liao2 ning2 Sheng3]",
+         CleanSense::kPlain, "capital of Liaoning Province"},
+        {"a reference the sentence needs drops the part", "plain; equivalent to 就[jiu4]: then",
+         CleanSense::kPlain, "plain"},
+        {"tone marks become letters", "Shǎnxī province", CleanSense::kPlain, "Shanxi province"},
+        {"literary is marked", "(literary) surplus; spare", CleanSense::kMarked, "(literary) surplus; spare"},
+        {"a marker at the end", "grain; harvest (old)", CleanSense::kMarked, "grain; harvest (old)"},
+        {"'two' is no Taiwan marker", "(joining two nouns) and", CleanSense::kPlain, "(joining two nouns) and"},
+        {"onomatopoeia is marked", "(onom.) dong", CleanSense::kMarked, "(onom.) dong"},
+        {"surname", "surname Zhang", CleanSense::kNone, ""},
+        {"pronunciation note only", "also pr. [di4] or [di5] in poetry and songs", CleanSense::kNone, ""},
+        {"used in names", "used in names", CleanSense::kNone, ""},
+    };
+    for (const Case& c : cases) {
+        CleanSense got = clean_sense(c.raw);
+        EXPECT_EQ(got.kind, c.kind) << c.name;
+        EXPECT_EQ(got.text, c.text) << c.name;
+    }
+    CleanSense see = clean_sense("see 大夫[dai4 fu5]");
+    EXPECT_EQ(see.kind, CleanSense::kReference);
+    EXPECT_EQ(see.ref.simplified, "大夫");
+    EXPECT_EQ(see.ref.pinyin, "dai4 fu5");
+    CleanSense used = clean_sense("used in 便宜[pian2 yi5]");
+    EXPECT_EQ(used.kind, CleanSense::kReference);
+    EXPECT_TRUE(used.in_word);
+    CleanSense variant = clean_sense("variant of 長|长[chang2]");
+    EXPECT_EQ(variant.ref.traditional, "長");
+    EXPECT_EQ(variant.ref.simplified, "长");
 }
 
 TEST(Strokes, LeanIsStraightenedByNameOnly) {
@@ -139,8 +185,12 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     const Built& b = fixture_build();
     ASSERT_EQ(b.src.hanzi.size(), 6u);
 
+    // zhōng and zhòng differ only in tone: a record each, with its own meaning.
     const std::vector<const BuiltRecord*> zhong = records_of("中");
-    ASSERT_EQ(zhong.size(), 1u);   // zhōng and zhòng differ only in tone: one record
+    ASSERT_EQ(zhong.size(), 2u);
+    EXPECT_STREQ(zhong[1]->rec.char_pinyin, "zhong");
+    EXPECT_STREQ(zhong[1]->rec.char_tone, "4");
+    EXPECT_STREQ(zhong[1]->rec.char_means, "to hit (a target)");
     const CharacterRecord& z = zhong[0]->rec;
     EXPECT_STREQ(z.char_strokes, "2412");
     EXPECT_EQ(z.total_strokes, 4);
@@ -150,6 +200,8 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_EQ(z.gbcode[0], 0xD6);
     EXPECT_EQ(z.gbcode[1], 0xD0);
 
+    // kMandarin knows only zhǎng; the 2013 standard adds cháng, and
+    // kHanyuPinlu's counts put zhǎng first.
     const std::vector<const BuiltRecord*> chang = records_of("长");
     ASSERT_EQ(chang.size(), 2u);
     EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
@@ -159,6 +211,15 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_STREQ(chang[1]->rec.char_tone, "2");
     EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("long; length", 0), 0u) << chang[1]->rec.char_means;
     EXPECT_EQ(chang[0]->rec.rad_num, 168);   // 168'.0: the number before the apostrophe
+
+    // The entry of the common form leads (大 before the rare 夶 listed first);
+    // dài's "see 大夫" gives the word's meaning and names it.
+    const std::vector<const BuiltRecord*> da = records_of("大");
+    ASSERT_EQ(da.size(), 2u);
+    EXPECT_EQ(std::string(da[0]->rec.char_means).rfind("big; large; great", 0), 0u) << da[0]->rec.char_means;
+    EXPECT_STREQ(da[1]->rec.char_means, "doctor (in daifu)");
+    // rén's neutral "ren" is counted by kHanyuPinlu but not in the standard.
+    EXPECT_EQ(records_of("人").size(), 1u);
 
     const std::vector<const BuiltRecord*> lv = records_of("绿");
     ASSERT_EQ(lv.size(), 1u);   // lù is only "used in names"
@@ -204,14 +265,23 @@ TEST(Combos, LinesGoToTheReadingTheWordUses) {
 
     EXPECT_EQ(owned_by(offset_of(records_of("中")[0])),
               std::vector<std::string>{padded(gb_of("中国") + " zhong1guo2 China")});
-    // 大's words, most frequent first; 人大's second entry adds no line; the
-    // word without a frequency comes last.
+    // 大's words, most frequent first; 人大's two entries ("Ren2 da4" the
+    // university, "ren2 da4" the congress) make one line that leads with the
+    // common word; the word without a frequency comes last.
     std::vector<std::string> da = owned_by(offset_of(records_of("大")[0]));
     ASSERT_EQ(da.size(), 4u);
     EXPECT_EQ(da[0].substr(0, 4), gb_of("长大"));
     EXPECT_EQ(da[1].substr(0, 4), gb_of("大人"));
-    EXPECT_EQ(da[2].substr(0, 4), gb_of("人大"));
+    EXPECT_EQ(da[2], padded(gb_of("人大") + " ren2da4 people's congress"));
     EXPECT_EQ(da[3].substr(0, 6), gb_of("大人大"));
+    // "see 中國|中国" gives 中国's gloss.
+    std::vector<std::string> guo = owned_by(offset_of(records_of("国")[0]));
+    EXPECT_NE(std::find(guo.begin(), guo.end(), padded(gb_of("人国") + " ren2guo2 China")), guo.end());
+    // Left out: the variant of a vulgar word, and a word whose pinyin does not fit.
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_NE(line_text(lines[i]).substr(0, 6), gb_of("大大长")) << i;
+        EXPECT_NE(line_text(lines[i]).substr(0, 24), gb_of("中中中中中中中中中中中中")) << i;
+    }
     // A word that uses a character twice has one line for it.
     std::vector<std::string> ren = owned_by(offset_of(records_of("人")[0]));
     EXPECT_EQ(std::count_if(ren.begin(), ren.end(), [&](const std::string& s) { return s.substr(0, 6) == gb_of("大人大"); }), 1);
@@ -219,26 +289,45 @@ TEST(Combos, LinesGoToTheReadingTheWordUses) {
 
 TEST(Combos, LineLayoutKeepsCodesWholeAndPinyinInSyllables) {
     uint8_t out[40];
-    // 19 codes end at column 38: no room for pinyin, byte 38 a blank, 39 the 0.
+    // 19 codes end at column 38: no room for pinyin, so the word does not fit;
+    // the codes stay whole, byte 38 a blank, 39 the 0.
     std::string gb19;
     for (int i = 0; i < 19; ++i) gb19 += gb_of("中");
-    combo_text(gb19, {"zhong1"}, {"gloss"}, out);
+    EXPECT_FALSE(combo_text(gb19, {"zhong1"}, {"gloss"}, out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 38), gb19);
-    EXPECT_EQ(out[36], 0xD6);
-    EXPECT_EQ(out[37], 0xD0);
     EXPECT_EQ(out[38], ' ');
     EXPECT_EQ(out[39], 0);
 
-    // Pinyin that does not fit whole is cut after a syllable, and no gloss follows.
+    // Pinyin that does not fit whole, or a gloss of which no whole word fits:
+    // the word does not fit. A word without any gloss does.
     std::string gb12;
     for (int i = 0; i < 12; ++i) gb12 += gb_of("大");
-    std::vector<std::string> syl(12, "da4");
-    combo_text(gb12, syl, {"big"}, out);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out) + 24, 15), " da4da4da4da4  ");
+    EXPECT_FALSE(combo_text(gb12, std::vector<std::string>(12, "da4"), {"big"}, out));
+    EXPECT_FALSE(combo_text(gb_of("大大大大大"), std::vector<std::string>(5, "da4"), {"extraordinarily"}, out));
+    EXPECT_TRUE(combo_text(gb_of("大大大大大"), std::vector<std::string>(5, "da4"), {}, out));
 
-    combo_text(gb_of("中国"), {"zhong1", "guo2"}, {"China; the People's Republic of China (PRC)"}, out);
+    EXPECT_TRUE(combo_text(gb_of("中国"), {"zhong1", "guo2"}, {"China; the People's Republic of China (PRC)"}, out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 39),
               padded(gb_of("中国") + " zhong1guo2 China"));
+}
+
+TEST(Sources, SimplifiedRadicalFormsAreKeptApartFromTheKangxiOnes) {
+    Sources src;
+    parse_cjk_radicals("# 149 and its simplified form\n149; 2F94; 8A00\n149'; 2EC8; 8BA0\n", src);
+    EXPECT_EQ(src.radicals, (std::map<int, char32_t>{{149, 0x8A00}}));
+    EXPECT_EQ(src.simplified_radicals, (std::map<int, char32_t>{{149, 0x8BA0}}));
+
+    // Only the radical of the first kRSUnicode value counts.
+    struct Case { const char* value; int radical; bool simplified; };
+    const Case cases[] = {
+        {"149'.2", 149, true}, {"149.7", 149, false}, {"30.5 149'.2", 30, false}, {"168'.0 168.1", 168, true},
+    };
+    for (const Case& c : cases) {
+        Sources s;
+        parse_unihan(std::string("U+8BA1\tkRSUnicode\t") + c.value + "\n", s);
+        EXPECT_EQ(s.hanzi[0x8BA1].radical, c.radical) << c.value;
+        EXPECT_EQ(s.hanzi[0x8BA1].simplified_radical, c.simplified) << c.value;
+    }
 }
 
 TEST(Sources, MissingFilesAreReportedNotFatal) {

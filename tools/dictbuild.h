@@ -29,15 +29,38 @@ Pinyin pinyin_from_number(const std::string& syllable);
 std::string record_pinyin(const std::string& letters);
 
 // Cuts text to at most width characters at a clause boundary: the longest
-// prefix ending before a ';', else before a ',', else before a space; a single
-// word longer than width is cut hard. Text that fits comes back as it is.
+// prefix ending before a ';', else before a ',', else (asides in brackets
+// taken out) before a space, never inside a bracket. Empty when not even one
+// word fits: a word is never cut. Text that fits comes back as it is.
 std::string cut_text(const std::string& text, size_t width);
 
-// The senses of a CC-CEDICT entry that give a meaning: surname, variant,
-// "see ..." and "used in ..." senses go, as do senses that are not plain ASCII
-// once classifiers, "(bound form)" and Taiwan pronunciations are taken out.
+// Latin text with tone marks and accents as plain ASCII letters ("Shǎnxī" ->
+// "Shanxi", "café" -> "cafe"); dashes and quotes as ASCII. Hanzi stay.
+std::string plain_latin(const std::string& utf8);
+
+// A word a CC-CEDICT sense points to: "長|长[chang2]" or "大夫[dai4 fu5]".
+struct CedictReference {
+    std::string traditional, simplified, pinyin;   // pinyin as written, may be empty
+};
+// One sense made fit to show: plain ASCII, with classifier notes, asides that
+// hold hanzi ("(abbr. for 高級中學|高级中学[...])"), "(bound form)", surname and
+// pronunciation notes taken out, and an embedded reference replaced by its
+// reading's letters ("equivalent to 就[jiu4]: then" -> "equivalent to jiu: then").
+struct CleanSense {
+    enum Kind { kNone, kPlain, kMarked, kReference } kind = kNone;
+    std::string text;        // kPlain, kMarked: the sense
+    CedictReference ref;     // kReference: "see X", "variant of X", "used in X" ...
+    bool in_word = false;    // kReference: "used in X" / "as in X", X a longer word
+};
+// kMarked: literary, archaic, old, slang, dialect, Taiwan, onomatopoeia ...,
+// the senses a learner needs only after the plain ones.
+CleanSense clean_sense(const std::string& raw);
+
+// The senses of a CC-CEDICT entry that give a meaning by themselves, plain
+// ones first, then the marked ones; references are left to the caller.
 std::vector<std::string> usable_senses(const std::vector<std::string>& senses);
-// Joins senses with "; " while they fit width; the first is cut to fit.
+// Joins senses with "; " while they fit width; the first sense that leaves
+// anything after cut_text is cut to fit and then ends the text.
 std::string join_senses(const std::vector<std::string>& senses, size_t width);
 
 // --------------------------------------------------------------- the sources
@@ -54,9 +77,12 @@ struct Hanzi {
     char32_t cp = 0;
     uint8_t gb[2] = {0, 0};
     int radical = 0;                      // first kRSUnicode, number before any apostrophe
+    bool simplified_radical = false;      // that radical written in its simplified form ("149'.2")
     int strokes = 0;                      // first kTotalStrokes
     std::vector<std::string> mandarin;    // kMandarin, tone marks
     std::vector<std::string> xhc;         // kXHC1983 readings, tone marks, in order
+    std::vector<std::string> tghz;        // kTGHZ2013 readings (the 2013 standard), tone marks
+    std::vector<std::pair<std::string, long>> pinlu;   // kHanyuPinlu readings with their counts
     std::string definition;               // kDefinition
 };
 
@@ -64,8 +90,11 @@ struct Sources {
     std::map<char32_t, Hanzi> hanzi;                 // the GB 2312 hanzi only
     std::map<char32_t, std::string> definitions;     // kDefinition of every code point
     std::map<int, char32_t> radicals;                // Kangxi number -> unified ideograph
+    std::map<int, char32_t> simplified_radicals;     // Kangxi number -> ideograph of its simplified form ("149'")
     std::vector<CedictEntry> cedict;
     std::map<char32_t, std::vector<size_t>> cedict_single;  // one-character entries, by headword
+    std::map<std::string, std::vector<size_t>> cedict_words;   // every entry, by simplified and by traditional form
+    std::map<char32_t, long> traditional_use;  // frequency of the words written with each traditional character
     std::map<char32_t, int> junda_rank;              // 1 = most frequent
     std::map<char32_t, std::vector<std::string>> junda_pinyin;   // numbered syllables
     std::map<std::string, long> word_freq;           // Leiden, by simplified word
@@ -121,17 +150,38 @@ struct BuildReport {
     int strokes_fixed = 0;        // medians and kTotalStrokes disagreed
     int names_mismatch = 0;       // stroke names of another count: geometry alone
     int lines = 0, owners_without_lines = 0, words = 0;
+    std::map<int, int> readings_per_char;   // number of readings -> characters
+    int readings_dropped = 0;     // standard readings with neither a count nor a meaning
+    int means_blank = 0, means_shortened = 0;
+    int vulgar_words = 0, lines_left_out = 0, lines_without_gloss = 0, glosses_shortened = 0;
+    int owners_full = 0;
+    std::map<int, int> lines_per_owner;     // lines -> records
+    int chart_records = 0;        // radical chart: the Kangxi radicals, then simplified forms
     std::vector<std::string> notes;
 };
 
-// The common readings of a character, most frequent first: its kMandarin and
-// kXHC1983 readings by letters; the first always, others when CC-CEDICT has a
-// meaning for them or Jun Da lists them.
+// The senses of one CC-CEDICT entry with its references followed: "see X"
+// and "variant of X" give X's senses, "used in 便宜[pian2 yi5]" gives
+// "cheap (in pianyi)". vulgar: the entry, or one it points to, is vulgar.
+struct EntrySenses {
+    std::vector<std::string> plain, marked;
+    bool vulgar = false;
+};
+EntrySenses entry_senses(const CedictEntry& e, const Sources& src);
+
+// The readings of the modern standard, most used first: kTGHZ2013's (else
+// kHanyuPinlu's, else kMandarin's) readings by letters and tone, ordered by
+// kHanyuPinlu's counts, then kMandarin's reading first.
+std::vector<Pinyin> reading_candidates(const Hanzi& h);
+// The readings that get a record: the first candidate always, the others
+// when they have a meaning of their own (reading_meaning is not empty).
 std::vector<Pinyin> common_readings(const Hanzi& h, const Sources& src);
-// The meaning of one reading: the CC-CEDICT senses of that reading, else
-// (first reading) kDefinition, else any CC-CEDICT sense; cut to 34.
-std::string reading_meaning(const Hanzi& h, const Pinyin& reading, bool first,
-                            const Sources& src);
+// The meaning of readings[i]: the senses of the CC-CEDICT entries of that
+// reading, plain before marked, the entry with most senses first; else
+// (main or only reading) kDefinition; cut to 34.
+// shortened: set when even the first sense had to be cut.
+std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i,
+                            const Sources& src, bool* shortened = nullptr);
 
 // Builds all records in frequency order. medians_of gives a character's stroke
 // medians (empty when unknown).
@@ -139,16 +189,22 @@ using MediansLookup = std::vector<Median> (*)(char32_t cp, void* ctx);
 std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians_of,
                                        void* ctx, BuildReport& report);
 
-// One 40-byte combotext: the word's GB codes, a space, the pinyin without
-// spaces (as many whole syllables as fit), a space, the gloss cut to fit;
-// blank-filled to 39 columns, byte 39 = 0.
-// gb holds the word's codes (two bytes each, at most 19 codes); syllables are
-// lower case with tone numbers and 'v' for u-umlaut; senses are usable senses.
-void combo_text(const std::string& gb, const std::vector<std::string>& syllables,
+// Lines a record may have from the builder: the rest of the panel's 50 rows
+// stay free for the user's own words.
+const size_t kLinesPerOwner = 45;
+
+// One 40-byte combotext: the word's GB codes, a space, the whole pinyin
+// without spaces, a space, the gloss (join_senses to fit); blank-filled to 39
+// columns, byte 39 = 0. false when the word does not fit whole: its codes,
+// its pinyin, or (senses given) at least one whole word of gloss.
+// gb holds the word's codes (two bytes each); syllables are lower case with
+// tone numbers and 'v' for u-umlaut.
+bool combo_text(const std::string& gb, const std::vector<std::string>& syllables,
                 const std::vector<std::string>& senses, uint8_t out[40]);
 
 // The compound-word lines: a header owned by no record (indexer -1) at offset
-// 0, then every owner's lines (at most 50, most frequent first) in record order.
+// 0, then every owner's lines (at most kLinesPerOwner: common words by
+// frequency, then names and words without a frequency) in record order.
 std::vector<ComboRecord> build_combos(const Sources& src, const std::vector<BuiltRecord>& records,
                                       BuildReport& report);
 

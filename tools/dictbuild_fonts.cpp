@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "tools/dictbuild.h"
 
@@ -210,6 +211,52 @@ void fill_font(std::vector<uint8_t>& file, int size, uint8_t last_low, const std
     for (int b1 = 0xB0; b1 <= 0xF7; ++b1) put_row(uint8_t(b1));
 }
 
+// The program draws at most this many chart records (zone ids 19-253).
+constexpr size_t kChartCells = 235;
+
+// Fills the chart after the Kangxi radicals with the simplified radical forms
+// (the "149'" lines of CJKRadicals.txt, drawn from their unified ideograph,
+// e.g. 讠 U+8BA0) that GB 2312 hanzi are written with: most used first, by
+// the number of hanzi whose first kRSUnicode names the form, ties by radical
+// number, while cells are left. Each carries its Kangxi radical's number, so
+// 讠 finds every character of radical 149. A form the face does not draw, or
+// draws exactly as its Kangxi radical, is left out for the next one.
+void add_simplified_radicals(const Face& face, const Sources& src, std::vector<RadicalChartEntry>& chart,
+                             BuildReport& report) {
+    std::map<int, int> uses;
+    for (const auto& [cp, h] : src.hanzi)
+        if (h.simplified_radical && src.simplified_radicals.count(h.radical)) ++uses[h.radical];
+    std::vector<std::pair<int, int>> order(uses.begin(), uses.end());   // radical, uses
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string added, left_out;
+    for (const auto& [r, n] : order) {
+        char form[24];
+        std::snprintf(form, sizeof form, " %d' (%d)", r, n);
+        if (chart.size() >= kChartCells) {
+            left_out += form;
+            continue;
+        }
+        RadicalChartEntry e{};
+        e.chart_radical = int16_t(r);
+        Cell cell(24);
+        char32_t cp = src.simplified_radicals.at(r);
+        if (!render(face, cp, cell) || cell.empty()) {
+            report.notes.push_back(std::string("simplified radical") + form + " has no glyph");
+            continue;
+        }
+        cell.pack(e.chart_bitmap);
+        if (r >= 1 && r <= int(chart.size()) &&
+            std::memcmp(e.chart_bitmap, chart[size_t(r - 1)].chart_bitmap, sizeof e.chart_bitmap) == 0) {
+            report.notes.push_back(std::string("simplified radical") + form + " looks like its Kangxi radical");
+            continue;
+        }
+        chart.push_back(e);
+        added += form;
+    }
+    report.notes.push_back("simplified radicals on the chart (hanzi written with them):" + added);
+    if (!left_out.empty()) report.notes.push_back("simplified radicals without a chart cell:" + left_out);
+}
+
 }  // namespace
 
 bool build_fonts(const FontPaths& fonts, const Sources& src, std::vector<uint8_t>& f24, std::vector<uint8_t>& f16,
@@ -240,6 +287,8 @@ bool build_fonts(const FontPaths& fonts, const Sources& src, std::vector<uint8_t
             cell.pack(e.chart_bitmap);
             chart.push_back(e);
         }
+        add_simplified_radicals(outline, src, chart, report);
+        report.chart_records = int(chart.size());
     }
     if (outline.face) FT_Done_Face(outline.face);
     if (bitmap.face) FT_Done_Face(bitmap.face);

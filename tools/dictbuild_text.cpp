@@ -116,25 +116,61 @@ bool is_ascii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; });
 }
 
-// Removes every "(...)" group that starts with marker, with the blank before it.
-std::string drop_group(std::string s, const char* marker) {
-    for (;;) {
-        size_t at = s.find(marker);
-        if (at == std::string::npos) return s;
-        size_t close = s.find(')', at);
-        if (close == std::string::npos) return s;
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+bool has_hanzi(const std::string& s) {
+    for (char32_t c : utf8_decode(s))
+        if (c >= 0x2E80) return true;
+    return false;
+}
+
+// Index of the ')' closing the '(' at open, or npos.
+size_t closing(const std::string& s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == '(') ++depth;
+        if (s[i] == ')' && --depth == 0) return i;
+    }
+    return std::string::npos;
+}
+
+// Removes the "(...)" groups for which drop(content) holds, with the blank
+// before each.
+template <class Pred>
+std::string drop_groups(std::string s, Pred drop) {
+    for (size_t at = s.find('('); at != std::string::npos; at = s.find('(', at)) {
+        size_t close = closing(s, at);
+        if (close == std::string::npos) break;
+        if (!drop(s.substr(at + 1, close - at - 1))) {
+            ++at;
+            continue;
+        }
         size_t from = at;
         while (from > 0 && s[from - 1] == ' ') --from;
         s.erase(from, close + 1 - from);
+        at = from;
     }
+    return s;
 }
 
-}  // namespace
-
-std::string cut_text(const std::string& text, size_t width) {
+// cut_text, and how it cut: 0 not at all, 1 at a ';' or by taking out
+// asides, 2 at a ',' or between words.
+std::string cut_text_how(const std::string& text, size_t width, int& how) {
     std::string s = trim(text);
+    how = 0;
     if (s.size() <= width) return s;
+    how = 1;
+    // Whole without its asides beats a clause with them.
+    if (s.find('(') != std::string::npos) {
+        std::string bare = drop_groups(s, [](const std::string&) { return true; });
+        bare = trim(bare);
+        if (!bare.empty() && bare.size() <= width && bare[0] != ';' && bare[0] != ',') return bare;
+    }
     for (char sep : {';', ','}) {
+        if (sep == ',') how = 2;
         std::string best;
         for (size_t i = 0; i < s.size() && i <= width; ++i)
             if (s[i] == sep) {
@@ -155,21 +191,33 @@ std::string cut_text(const std::string& text, size_t width) {
             bare.erase(from, b + 1 - from);
         }
         bare = trim(bare);
-        if (!bare.empty() && bare != s) return cut_text(bare, width);
+        if (!bare.empty() && bare != s) {
+            std::string out = cut_text_how(bare, width, how);
+            how = std::max(how, 1);
+            return out;
+        }
     }
+    how = 2;
     // Whole words, without a dangling separator or an unclosed bracket.
     size_t space = s.rfind(' ', width);
     if (space != std::string::npos && space > 0) {
         std::string head = trim(s.substr(0, space));
         size_t lb = head.rfind('(');
         if (lb != std::string::npos && head.find(')', lb) == std::string::npos) {
-            if (lb > 0) return cut_text(head.substr(0, lb), width);
-            // All of it is one aside: keep its first words and close it.
-            return cut_text(head, width - 1) + ")";
+            std::string inner = head.substr(0, lb);
+            // All of it is one aside: its words without the brackets.
+            if (lb == 0) {
+                size_t close = closing(s, 0);
+                inner = close == std::string::npos ? s.substr(1) : s.substr(1, close - 1);
+            }
+            std::string out = cut_text_how(inner, width, how);
+            how = 2;
+            return out;
         }
         // A cut phrase ends on a content word, not on "or", "of", "the" ...
         static const char* const kDangling[] = {"a", "an", "and", "as", "at", "by", "for", "from", "in", "of",
-                                                "on", "or", "the", "to", "with"};
+                                                "on", "or", "the", "to", "with", "that", "which", "who",
+                                                "used", "after", "before", "into", "than", "is", "are"};
         for (bool again = true; again;) {
             again = false;
             while (!head.empty() && std::strchr(",;:(-/", head.back())) head = trim(head.substr(0, head.size() - 1));
@@ -184,48 +232,241 @@ std::string cut_text(const std::string& text, size_t width) {
         }
         if (!head.empty()) return head;
     }
-    return s.substr(0, width);
-}
-
-namespace {
-
-// A sense, or a ';' part of one, that says nothing of the modern meaning.
-bool is_reference(const std::string& part) {
-    std::string low = part;
-    for (char& c : low) c = char(std::tolower(uint8_t(c)));
-    return starts_with(low, "surname") || starts_with(low, "see ") || starts_with(low, "used in ") ||
-           starts_with(low, "cl:") || starts_with(low, "also written") || starts_with(low, "taiwan pr.") ||
-           starts_with(low, "also pr.") || low.find("variant of") != std::string::npos;
+    return "";   // not even one word fits: nothing rather than a cut word
 }
 
 }  // namespace
 
-std::vector<std::string> usable_senses(const std::vector<std::string>& senses) {
-    std::vector<std::string> out;
-    for (std::string s : senses) {
-        s = drop_group(s, "(Taiwan pr.");
-        s = drop_group(s, "(also pr.");
-        s = trim(s);
-        while (starts_with(s, "(bound form)")) s = trim(s.substr(12));
-        if (s.empty() || !is_ascii(s) || is_reference(s)) continue;
-        std::string kept;
-        for (const std::string& part : split(s, ';')) {
-            std::string p = trim(part);
-            if (p.empty() || is_reference(p)) continue;
-            kept += (kept.empty() ? "" : "; ") + p;
+std::string cut_text(const std::string& text, size_t width) {
+    int how = 0;
+    return cut_text_how(text, width, how);
+}
+
+namespace {
+
+// Reads a reference "長|长[chang2]", "大夫[dai4 fu5]" or "为" at the start of
+// s; false when s does not start with hanzi.
+bool parse_reference(const std::string& s, CedictReference& ref, size_t& end) {
+    size_t i = 0;
+    while (i < s.size() && (uint8_t(s[i]) >= 0x80 || s[i] == '|' || s[i] == '\xb7')) ++i;
+    std::string words = s.substr(0, i);
+    if (words.empty() || !has_hanzi(words)) return false;
+    size_t bar = words.find('|');
+    ref.traditional = bar == std::string::npos ? words : words.substr(0, bar);
+    ref.simplified = bar == std::string::npos ? words : words.substr(bar + 1);
+    ref.pinyin.clear();
+    if (i < s.size() && s[i] == '[') {
+        size_t close = s.find(']', i);
+        if (close != std::string::npos) {
+            ref.pinyin = s.substr(i + 1, close - i - 1);
+            i = close + 1;
         }
-        if (!kept.empty() && std::find(out.begin(), out.end(), kept) == out.end()) out.push_back(kept);
+    }
+    end = i;
+    return true;
+}
+
+// An aside that explains before it refers keeps its explanation:
+// "(prefix indicating ordinal number, as in 第六[di4 liu4] "sixth")" becomes
+// "(prefix indicating ordinal number)". Asides that only refer are left for
+// the caller to drop.
+std::string trim_referring_asides(std::string s) {
+    for (size_t at = s.find('('); at != std::string::npos; at = s.find('(', at + 1)) {
+        size_t close = closing(s, at);
+        if (close == std::string::npos) break;
+        std::string g = s.substr(at + 1, close - at - 1);
+        size_t hz = 0;
+        while (hz < g.size() && uint8_t(g[hz]) < 0x80) ++hz;
+        if (hz == g.size()) continue;
+        size_t cut = g.find_last_of(",;", hz);
+        if (cut == std::string::npos) continue;
+        std::string head = trim(g.substr(0, cut));
+        std::string low = lower(head);
+        if (head.empty() || starts_with(low, "abbr") || starts_with(low, "see") || starts_with(low, "cl:")) continue;
+        s.replace(at, close + 1 - at, "(" + head + ")");
+    }
+    return s;
+}
+
+// Takes out references that only name the Chinese of what the text says
+// ("capital of Liaoning Province 遼寧省|辽宁省[Liao2 ning2 Sheng3]" -> "capital
+// of Liaoning Province"). A reference the sentence needs ("equivalent to
+// 就[jiu4]: then") stays, and the part with it is dropped as not ASCII.
+std::string strip_references(std::string s) {
+    static const char* const kNeeded[] = {"to", "of", "as", "for", "with", "from", "in", "by", "and",
+                                          "or", "than", "like", "see", "is", "the", "a"};
+    for (size_t at = 0; at < s.size(); ++at) {
+        if (uint8_t(s[at]) < 0x80) continue;
+        CedictReference ref;
+        size_t end = 0;
+        if (!parse_reference(s.substr(at), ref, end)) return s;
+        size_t from = at;
+        while (from > 0 && s[from - 1] == ' ') --from;
+        size_t word = s.find_last_of(" ", from == 0 ? 0 : from - 1);
+        std::string before = lower(s.substr(word == std::string::npos ? 0 : word + 1, from - (word == std::string::npos ? 0 : word + 1)));
+        if (from == 0 || s[from - 1] == ':') return s;
+        for (const char* w : kNeeded)
+            if (before == w) return s;
+        s.erase(from, at + end - from);
+        at = from;
+    }
+    return s;
+}
+
+// A part of a sense that says nothing of the meaning: a classifier note, a
+// surname, a pronunciation or spelling note.
+bool is_note(const std::string& part) {
+    std::string low = lower(part);
+    for (const char* p : {"surname", "cl:", "also written", "also pr.", "taiwan pr.", "pr. ", "also called",
+                          "used in names", "old name for"})
+        if (starts_with(low, p)) return true;
+    return false;
+}
+
+// Markers of senses a learner needs after the plain ones: register, region,
+// onomatopoeia, and the special fields. Matched as whole words of an aside.
+bool is_marker(const std::string& group) {
+    static const char* const kMarkers[] = {
+        "literary", "archaic", "old", "obsolete", "slang", "dialect", "tw", "taiwan", "onom", "cantonese",
+        "vulgar", "derog", "classical", "former", "math", "chemistry", "physics", "medicine", "computing",
+        "tcm", "buddhism", "taoism", "botany", "zoology", "biology", "anatomy", "geology", "law", "finance",
+        "military", "music", "sports", "linguistics", "grammar", "astronomy", "electronics", "loanword",
+        "hokkien", "fig", "poetic"};
+    std::string word;
+    std::string low = lower(group) + " ";
+    for (char c : low) {
+        if (std::isalpha(uint8_t(c))) {
+            word += c;
+            continue;
+        }
+        for (const char* m : kMarkers)
+            if (word == m) return true;
+        word.clear();
+    }
+    return false;
+}
+
+// The relations of a sense that is only a reference, longest first.
+struct Relation { const char* text; bool in_word; };
+const Relation kRelations[] = {
+    {"erhua variant of ", false}, {"old variant of ", false}, {"variant of ", false}, {"see also ", false},
+    {"see ", false},              {"same as ", false},        {"abbr. for ", false}, {"abbr. of ", false},
+    {"used in ", true},           {"as in ", true},
+};
+
+}  // namespace
+
+std::string plain_latin(const std::string& utf8) {
+    struct Map { char32_t cp; const char* to; };
+    static const Map kMap[] = {
+        {U'ë', "e"}, {U'â', "a"}, {U'ä', "a"}, {U'ô', "o"}, {U'ö', "o"}, {U'û', "u"}, {U'î', "i"},
+        {U'ï', "i"}, {U'ç', "c"}, {U'ñ', "n"}, {U'–', "-"}, {U'—', "-"}, {U'‘', "'"}, {U'’', "'"},
+        {U'“', "\""}, {U'”', "\""}, {U'…', "..."}, {U'\u00a0', " "},
+    };
+    std::string out;
+    for (char32_t c : utf8_decode(utf8)) {
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        // A tone-marked vowel, small or capital (capitals sit 0x20 below in
+        // Latin-1 and one below in Latin Extended).
+        char base = 0;
+        for (const Marked& m : kMarked) {
+            char b = m.base == 'v' ? 'u' : m.base;
+            if (m.cp == c) base = b;
+            else if ((c < 0x100 && m.cp == c + 0x20) || (c >= 0x100 && m.cp == c + 1)) base = char(b - 'a' + 'A');
+        }
+        if (base) {
+            out += base;
+            continue;
+        }
+        const char* to = nullptr;
+        for (const Map& m : kMap)
+            if (m.cp == c) to = m.to;
+        out += to ? std::string(to) : utf8_encode(c);
     }
     return out;
 }
 
+CleanSense clean_sense(const std::string& raw) {
+    CleanSense out;
+    std::string s = trim(plain_latin(raw));
+    // Asides that only carry references or pronunciations go; so does
+    // "(bound form)", which says how a character is used, not what it means.
+    s = trim_referring_asides(s);
+    s = drop_groups(s, [](const std::string& g) {
+        std::string low = lower(g);
+        return has_hanzi(g) || starts_with(low, "cl:") || starts_with(low, "taiwan pr.") ||
+               starts_with(low, "also pr.") || low == "bound form";
+    });
+    s = trim(s);
+    if (s.empty()) return out;
+    std::string low = lower(s);
+    for (const Relation& r : kRelations) {
+        if (!starts_with(low, r.text)) continue;
+        size_t end = 0;
+        std::string rest = s.substr(std::strlen(r.text));
+        if (parse_reference(rest, out.ref, end) && trim(rest.substr(end)).find_first_not_of(",;.") == std::string::npos) {
+            out.kind = CleanSense::kReference;
+            out.in_word = r.in_word;
+            return out;
+        }
+        // "same as Fuxi 伏羲[Fu2 xi1], ..." is read as text; "used in names",
+        // "variant of X" without a reference say nothing of their own.
+        if (std::strcmp(r.text, "same as ") == 0) break;
+        return out;
+    }
+    std::string kept;
+    for (const std::string& part : split(s, ';')) {
+        std::string p = trim(strip_references(trim(part)));   // one that still holds hanzi goes
+        if (p.empty() || is_note(p) || !is_ascii(p) || !balanced(p)) continue;
+        kept += (kept.empty() ? "" : "; ") + p;
+    }
+    if (kept.empty()) return out;
+    out.text = kept;
+    out.kind = CleanSense::kPlain;
+    // "(literary) ..." or "harvest (old)": a marker in any aside.
+    for (size_t at = kept.find('('); at != std::string::npos; at = kept.find('(', at + 1)) {
+        size_t close = closing(kept, at);
+        if (close != std::string::npos && is_marker(kept.substr(at + 1, close - at - 1))) out.kind = CleanSense::kMarked;
+    }
+    return out;
+}
+
+std::vector<std::string> usable_senses(const std::vector<std::string>& senses) {
+    std::vector<std::string> plain, marked;
+    for (const std::string& raw : senses) {
+        CleanSense c = clean_sense(raw);
+        std::vector<std::string>& to = c.kind == CleanSense::kPlain ? plain : marked;
+        if (c.kind != CleanSense::kPlain && c.kind != CleanSense::kMarked) continue;
+        if (std::find(plain.begin(), plain.end(), c.text) == plain.end() &&
+            std::find(marked.begin(), marked.end(), c.text) == marked.end())
+            to.push_back(c.text);
+    }
+    plain.insert(plain.end(), marked.begin(), marked.end());
+    return plain;
+}
+
 std::string join_senses(const std::vector<std::string>& senses, size_t width) {
-    if (senses.empty() || width == 0) return "";
-    std::string out = cut_text(senses[0], width);
-    if (out.size() < trim(senses[0]).size()) return out;   // the first one had to be cut
-    for (size_t i = 1; i < senses.size(); ++i) {
-        if (out.size() + 2 + senses[i].size() > width) break;
-        out += "; " + senses[i];
+    std::string out;
+    if (width == 0) return out;
+    // The first sense that fits whole or to a ';' clause leads; only when none
+    // does, the first that leaves anything cut at a ',' or between words.
+    size_t lead = senses.size();
+    int how = 0;
+    for (size_t i = 0; i < senses.size() && lead == senses.size(); ++i)
+        if (!(out = cut_text_how(senses[i], width, how)).empty() && how < 2) lead = i;
+    for (size_t i = 0; i < senses.size() && lead == senses.size(); ++i)
+        if (!(out = cut_text_how(senses[i], width, how)).empty()) lead = i;
+    if (lead == senses.size()) return "";
+    out = cut_text_how(senses[lead], width, how);
+    if (how != 0) return out;
+    for (size_t i = 0; i < senses.size(); ++i) {
+        if (i == lead) continue;
+        std::string t = trim(senses[i]);
+        // A sense too long for what is left gives way to a shorter one after it.
+        if (out.size() + 2 + t.size() <= width) out += "; " + t;
     }
     return out;
 }
@@ -300,7 +541,7 @@ void parse_unihan(const std::string& text, Sources& src) {
         const std::string& value = f[2];
         if (key == "kDefinition") src.definitions[cp] = value;
         if (key != "kGB0" && key != "kRSUnicode" && key != "kTotalStrokes" && key != "kMandarin" &&
-            key != "kXHC1983" && key != "kDefinition")
+            key != "kXHC1983" && key != "kTGHZ2013" && key != "kHanyuPinlu" && key != "kDefinition")
             return;
         Hanzi& h = src.hanzi[cp];
         h.cp = cp;
@@ -310,16 +551,25 @@ void parse_unihan(const std::string& text, Sources& src) {
             h.gb[1] = uint8_t(0xA0 + col);
         } else if (key == "kRSUnicode") {
             h.radical = std::atoi(value.c_str());   // stops at the apostrophe or the dot
+            h.simplified_radical = value.find('\'') < value.find('.');   // "149'.2"
         } else if (key == "kTotalStrokes") {
             h.strokes = std::atoi(value.c_str());
         } else if (key == "kMandarin") {
             h.mandarin = words(value);
-        } else if (key == "kXHC1983") {
+        } else if (key == "kXHC1983" || key == "kTGHZ2013") {
+            // "0445.030:hǎo 0448.030:hào": page.position:readings
             for (const std::string& w : words(value)) {
                 size_t colon = w.find(':');
                 if (colon == std::string::npos) continue;
                 for (const std::string& r : split(w.substr(colon + 1), ','))
-                    if (!r.empty()) h.xhc.push_back(r);
+                    if (!r.empty()) (key == "kXHC1983" ? h.xhc : h.tghz).push_back(r);
+            }
+        } else if (key == "kHanyuPinlu") {
+            // "hǎo(6060) hāo(142) hào(115)"
+            for (const std::string& w : words(value)) {
+                size_t open = w.find('(');
+                if (open == std::string::npos || open == 0) continue;
+                h.pinlu.emplace_back(w.substr(0, open), std::atol(w.c_str() + open + 1));
             }
         } else if (key == "kDefinition") {
             h.definition = value;
@@ -333,8 +583,12 @@ void parse_cjk_radicals(const std::string& text, Sources& src) {
         std::vector<std::string> f = split(line, ';');
         if (f.size() < 3) return;
         std::string num = trim(f[0]);
-        if (num.empty() || !std::all_of(num.begin(), num.end(), ::isdigit)) return;   // 90' etc.
-        src.radicals[std::atoi(num.c_str())] = char32_t(std::strtoul(trim(f[2]).c_str(), nullptr, 16));
+        // "149" is a Kangxi radical, "149'" its simplified form.
+        bool simplified = !num.empty() && num.back() == '\'';
+        if (simplified) num.pop_back();
+        if (num.empty() || !std::all_of(num.begin(), num.end(), ::isdigit)) return;
+        char32_t cp = char32_t(std::strtoul(trim(f[2]).c_str(), nullptr, 16));
+        (simplified ? src.simplified_radicals : src.radicals)[std::atoi(num.c_str())] = cp;
     });
 }
 
@@ -361,6 +615,8 @@ void parse_cedict(const std::string& text, Sources& src) {
             }
         std::u32string cps = utf8_decode(e.simplified);
         if (cps.size() == 1) src.cedict_single[cps[0]].push_back(src.cedict.size());
+        src.cedict_words[e.simplified].push_back(src.cedict.size());
+        if (e.traditional != e.simplified) src.cedict_words[e.traditional].push_back(src.cedict.size());
         src.cedict.push_back(std::move(e));
     });
 }
@@ -476,6 +732,15 @@ bool load_sources(const SourcePaths& paths, Sources& src, std::string& err) {
     parse_junda(text, src);
     if (!need(data + "leidenfreqdata.txt.js")) return false;
     parse_leiden(text, src);
+    // How much each traditional character is used: the frequencies of the
+    // words written with it (one at least per word).
+    for (const CedictEntry& e : src.cedict) {
+        std::u32string cps = utf8_decode(e.traditional);
+        if (cps.size() < 2) continue;
+        auto f = src.word_freq.find(e.simplified);
+        long n = 1 + (f == src.word_freq.end() ? 0 : f->second);
+        for (char32_t c : cps) src.traditional_use[c] += n;
+    }
     if (!need(paths.npm_dir + "/cnchar-order/cnchar.order.min.js")) return false;
     parse_cnchar_order(text, src);
     // Only the hanzi of GB 2312 (rows 16-87, first bytes B0-F7) are kept.

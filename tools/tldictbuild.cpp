@@ -5,6 +5,7 @@
 //
 // Each file is written under a temporary name and renamed into place, so a
 // failed run leaves the previous files whole. Exit status 0 on success.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,13 +84,34 @@ int main(int argc, char** argv) {
               write_whole(out, "tlcombos.dat", combos.data(), combos.size() * sizeof(ComboRecord));
     if (!ok) return 1;
 
+    // The quality report: what a learner would notice in the data.
+    auto histogram = [](const std::map<int, int>& h) {
+        std::string out;
+        char item[32];
+        for (auto [k, n] : h) {
+            std::snprintf(item, sizeof item, " %d:%d", k, n);
+            out += item;
+        }
+        return out;
+    };
     std::printf("characters %zu, records %d (%d characters with %d records for several readings)\n",
                 src.hanzi.size(), report.records, report.polyphonic_chars, report.polyphonic_records);
+    std::printf("readings per character (readings:characters)%s; standard readings left out "
+                "(no count, no meaning) %d\n",
+                histogram(report.readings_per_char).c_str(), report.readings_dropped);
+    std::printf("meanings blank %d, shortened to fit %d\n", report.means_blank, report.means_shortened);
     std::printf("stroke totals set from medians %d, sequences from names alone %d, "
                 "stroke names not matching the medians %d\n",
                 report.strokes_fixed, report.strokes_from_names, report.names_mismatch);
-    std::printf("compound words %d, lines %d (header included), records without lines %d\n", report.words,
-                report.lines, report.owners_without_lines);
+    std::printf("compound words %d, lines %d (header included), without a gloss %d (%.1f%%), "
+                "gloss shortened %d, left out (did not fit whole) %d, vulgar left out %d\n",
+                report.words, report.lines, report.lines_without_gloss,
+                100.0 * report.lines_without_gloss / std::max(report.lines - 1, 1), report.glosses_shortened,
+                report.lines_left_out, report.vulgar_words);
+    std::printf("records without lines %d, with the full %zu lines %d; lines per record (lines:records)%s\n",
+                report.owners_without_lines, kLinesPerOwner, report.owners_full,
+                histogram(report.lines_per_owner).c_str());
+    std::printf("radical chart records %d\n", report.chart_records);
     for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
     return 0;
 }

@@ -1,0 +1,219 @@
+// The readings of a character and the meaning of each reading.
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "tools/dictbuild.h"
+#include "tools/utf8.h"
+
+namespace {
+
+const size_t kMeansWidth = 34;
+
+bool same_reading(const Pinyin& a, const Pinyin& b) { return a.letters == b.letters && a.tone == b.tone; }
+
+bool capitalised(const CedictEntry& e) {
+    return !e.syllables.empty() && !e.syllables[0].empty() && std::isupper(uint8_t(e.syllables[0][0]));
+}
+
+// Whether the syllables of e read as pinyin ("pian2 yi5", any case).
+bool reads_as(const CedictEntry& e, const std::string& pinyin) {
+    std::string a, b;
+    for (const std::string& s : e.syllables) a += s;
+    for (char c : pinyin)
+        if (c != ' ') b += c;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    return true;
+}
+
+void add_unique(std::vector<std::string>& to, const std::string& s) {
+    if (!s.empty() && std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
+}
+
+void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& out);
+
+// The entries a reference names: its written form with its reading, or any
+// reading when it gives none.
+std::vector<const CedictEntry*> referred(const CedictReference& ref, const CedictEntry& from, const Sources& src) {
+    std::vector<const CedictEntry*> out;
+    for (const std::string& form : {ref.simplified, ref.traditional}) {
+        auto it = src.cedict_words.find(form);
+        if (it == src.cedict_words.end()) continue;
+        for (size_t idx : it->second) {
+            const CedictEntry* e = &src.cedict[idx];
+            if (e == &from || std::find(out.begin(), out.end(), e) != out.end()) continue;
+            if (ref.pinyin.empty() || reads_as(*e, ref.pinyin)) out.push_back(e);
+        }
+        if (!out.empty()) break;
+    }
+    // Common words before names.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CedictEntry* a, const CedictEntry* b) { return !capitalised(*a) && capitalised(*b); });
+    return out;
+}
+
+// The letters of a reference's reading, for "(in pianyi)".
+std::string reference_letters(const CedictReference& ref) {
+    std::string out;
+    for (char c : ref.pinyin) {
+        if (std::isalpha(uint8_t(c))) out += char(std::tolower(uint8_t(c)));
+    }
+    return out;
+}
+
+void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& out) {
+    if (e.vulgar) out.vulgar = true;
+    for (const std::string& raw : e.senses) {
+        CleanSense c = clean_sense(raw);
+        if (c.kind == CleanSense::kPlain) add_unique(out.plain, c.text);
+        if (c.kind == CleanSense::kMarked) add_unique(out.marked, c.text);
+        if (c.kind != CleanSense::kReference || depth >= 2) continue;
+        // A character's "see 大夫[dai4 fu5]" is about the longer word.
+        bool in_word = c.in_word || utf8_decode(c.ref.simplified).size() > utf8_decode(e.simplified).size();
+        for (const CedictEntry* target : referred(c.ref, e, src)) {
+            EntrySenses t;
+            collect(*target, src, depth + 1, t);
+            if (t.vulgar) out.vulgar = true;
+            if (!in_word) {
+                for (const std::string& s : t.plain) add_unique(out.plain, s);
+                for (const std::string& s : t.marked) add_unique(out.marked, s);
+            } else {
+                // "used in 便宜[pian2 yi5]": the word's first clause, and which word.
+                const std::vector<std::string>& from = t.plain.empty() ? t.marked : t.plain;
+                std::string letters = reference_letters(c.ref);
+                if (from.empty() || letters.empty()) continue;
+                std::string head = cut_text(from[0].substr(0, from[0].find(';')), kMeansWidth - 6 - letters.size());
+                if (head.empty()) continue;
+                add_unique(out.plain, head + " (in " + letters + ")");
+            }
+            break;   // one entry of the referred word is enough
+        }
+    }
+}
+
+// The one-character entries of cp with this reading, ranked: common before
+// names, then the traditional form written in most words first (當 "to be; to
+// act as" before 噹 "(onom.) dong", 後 "back" before 后 "empress", 隻 before
+// 秖), then the entry with most usable senses. Only when no entry has the reading's tone and
+// no other reading of the character has these letters, the letters alone match.
+std::vector<const CedictEntry*> entries_for(char32_t cp, const std::vector<Pinyin>& readings, size_t i,
+                                            const Sources& src) {
+    std::vector<const CedictEntry*> exact, letters;
+    auto it = src.cedict_single.find(cp);
+    if (it == src.cedict_single.end()) return exact;
+    const Pinyin& r = readings[i];
+    for (size_t idx : it->second) {
+        const CedictEntry& e = src.cedict[idx];
+        if (e.syllables.size() != 1) continue;
+        Pinyin p = pinyin_from_number(e.syllables[0]);
+        if (p.letters != r.letters) continue;
+        (p.tone == r.tone ? exact : letters).push_back(&e);
+    }
+    bool shared = false;
+    for (size_t k = 0; k < readings.size(); ++k)
+        if (k != i && readings[k].letters == r.letters) shared = true;
+    std::vector<const CedictEntry*> out = !exact.empty() || shared ? exact : letters;
+    std::vector<std::pair<std::array<long, 3>, const CedictEntry*>> ranked;
+    for (const CedictEntry* e : out) {
+        EntrySenses s = entry_senses(*e, src);
+        int parts = 0;
+        for (const std::string& p : s.plain) parts += 1 + int(std::count(p.begin(), p.end(), ';'));
+        std::u32string trad = utf8_decode(e->traditional);
+        auto use = trad.size() == 1 ? src.traditional_use.find(trad[0]) : src.traditional_use.end();
+        ranked.push_back({{capitalised(*e), use == src.traditional_use.end() ? 0 : -use->second, -parts}, e});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.clear();
+    for (const auto& r2 : ranked) out.push_back(r2.second);
+    return out;
+}
+
+}  // namespace
+
+EntrySenses entry_senses(const CedictEntry& e, const Sources& src) {
+    EntrySenses out;
+    collect(e, src, 0, out);
+    return out;
+}
+
+std::vector<Pinyin> reading_candidates(const Hanzi& h) {
+    std::vector<Pinyin> out;
+    auto add = [&](const std::string& marked) {
+        Pinyin p = pinyin_from_marks(marked);
+        if (p.letters.empty()) return;
+        for (const Pinyin& c : out)
+            if (same_reading(c, p)) return;
+        out.push_back(p);
+    };
+    if (!h.tghz.empty()) {
+        for (const std::string& m : h.tghz) add(m);
+    } else if (!h.pinlu.empty()) {
+        for (const auto& [m, n] : h.pinlu) add(m);
+    } else {
+        for (const std::string& m : h.mandarin) add(m);
+    }
+    // Most used first: kHanyuPinlu's counts, then kMandarin's reading, then
+    // the order of the source.
+    auto count = [&](const Pinyin& p) {
+        long n = 0;
+        for (const auto& [m, c] : h.pinlu)
+            if (same_reading(pinyin_from_marks(m), p)) n = c;
+        return n;
+    };
+    auto mandarin = [&](const Pinyin& p) { return !h.mandarin.empty() && same_reading(pinyin_from_marks(h.mandarin[0]), p); };
+    std::stable_sort(out.begin(), out.end(), [&](const Pinyin& a, const Pinyin& b) {
+        long ca = count(a), cb = count(b);
+        if (ca != cb) return ca > cb;
+        return mandarin(a) && !mandarin(b);
+    });
+    return out;
+}
+
+std::vector<Pinyin> common_readings(const Hanzi& h, const Sources& src) {
+    std::vector<Pinyin> cands = reading_candidates(h);
+    std::vector<Pinyin> keep;
+    // The main reading always; another only with a meaning of its own, so no
+    // record is an empty copy of the character.
+    for (size_t i = 0; i < cands.size(); ++i)
+        if (i == 0 || !reading_meaning(h, cands, i, src).empty()) keep.push_back(cands[i]);
+    return keep;
+}
+
+std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i, const Sources& src,
+                            bool* shortened) {
+    std::vector<std::string> plain, marked;
+    for (const CedictEntry* e : entries_for(h.cp, readings, i, src)) {
+        EntrySenses s = entry_senses(*e, src);
+        for (const std::string& p : s.plain) add_unique(plain, p);
+        for (const std::string& m : s.marked) add_unique(marked, m);
+    }
+    plain.insert(plain.end(), marked.begin(), marked.end());
+    std::string out = join_senses(plain, kMeansWidth);
+    if (shortened) *shortened = !plain.empty() && out.compare(0, plain[0].size(), plain[0]) != 0;
+    if (!out.empty()) return out;
+    // Unihan's definition, for the main reading or a character of one reading.
+    std::vector<std::string> def = usable_senses({h.definition});
+    if ((i == 0 || readings.size() == 1) && !def.empty()) out = join_senses(def, kMeansWidth);
+    if (!out.empty()) return out;
+    // Unihan defines some simplified forms only under their traditional form.
+    auto single = src.cedict_single.find(h.cp);
+    if ((i == 0 || readings.size() == 1) && single != src.cedict_single.end())
+        for (size_t idx : single->second) {
+            std::u32string trad = utf8_decode(src.cedict[idx].traditional);
+            auto it = trad.size() == 1 ? src.definitions.find(trad[0]) : src.definitions.end();
+            if (it == src.definitions.end()) continue;
+            std::vector<std::string> t = usable_senses({it->second});
+            if (!t.empty()) return join_senses(t, kMeansWidth);
+        }
+    // A character used only as a surname says so.
+    if (i == 0 || readings.size() == 1)
+        for (const CedictEntry* e : entries_for(h.cp, readings, i, src))
+        for (const std::string& raw : e->senses) {
+            std::string s = plain_latin(raw);
+            if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos) return cut_text(s, kMeansWidth);
+        }
+    return "";
+}
