@@ -204,7 +204,8 @@ bool combo_text(const std::string& gb, const std::vector<std::string>& syllables
 
 // The compound-word lines: a header owned by no record (indexer -1) at offset
 // 0, then every owner's lines (at most kLinesPerOwner: common words by
-// frequency, then names and words without a frequency) in record order.
+// frequency, frequent names among them, then rarer names and words without a
+// frequency, words without a gloss last) in record order.
 std::vector<ComboRecord> build_combos(const Sources& src, const std::vector<BuiltRecord>& records,
                                       BuildReport& report);
 

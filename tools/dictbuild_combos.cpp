@@ -10,6 +10,10 @@
 namespace {
 
 const size_t kLineColumns = 39;
+// A name this frequent (Leiden count; about the top 1.5% of words: 中国, 上海,
+// 北京) ranks with the common words; rarer names (county names and the like)
+// come after them.
+const long kCommonName = 1000;
 
 }  // namespace
 
@@ -154,11 +158,12 @@ std::vector<ComboRecord> build_combos(const Sources& src, const std::vector<Buil
     std::set<size_t> words_used;
     for (size_t r = 0; r < records.size(); ++r) {
         std::vector<size_t>& ids = owned[r];
-        // Common words by frequency; then names and words without a frequency;
-        // words without a gloss last. Ties keep CC-CEDICT's order.
+        // Common words (and frequent names) by frequency; then the other names
+        // and words without a frequency; words without a gloss last. Ties keep
+        // CC-CEDICT's order.
         auto group = [&](size_t id) {
             const Word& w = words[id];
-            return w.senses.empty() ? 2 : w.proper || w.freq == 0 ? 1 : 0;
+            return w.senses.empty() ? 2 : (w.proper && w.freq < kCommonName) || w.freq == 0 ? 1 : 0;
         };
         std::stable_sort(ids.begin(), ids.end(), [&](size_t a, size_t b) {
             if (group(a) != group(b)) return group(a) < group(b);
