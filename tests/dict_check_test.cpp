@@ -8,6 +8,8 @@
 #include <set>
 
 #include "data/records.h"
+#include "tools/dictbuild.h"
+#include "tools/utf8.h"
 
 namespace {
 
@@ -159,5 +161,42 @@ TEST(BundledDictionary, CompoundLinesHoldOnlyWholeGbCodes) {
         ++per_owner[l.indexer];
     }
     EXPECT_EQ(bad, 0);
-    for (auto [owner, n] : per_owner) EXPECT_LE(n, 50) << owner;
+    // Five rows of the 50-row list stay free for the user's own words.
+    for (auto [owner, n] : per_owner) EXPECT_LE(n, 45) << owner;
+}
+
+// What a learner looks up first: every reading with its tone and the
+// meaning of that reading, the everyday sense before the rare one.
+TEST(BundledDictionary, CommonCharactersReadAsALearnerExpects) {
+    struct Case { const char* hanzi; const char* pinyin; char tone; const char* meaning_starts; };
+    const Case cases[] = {
+        {"好", "hao", '3', "good"},         {"好", "hao", '4', "to be fond of"},
+        {"为", "wei", '4', "because of"},   {"为", "wei", '2', "as"},
+        {"的", "de", '5', "of"},            {"的", "di", '4', "bull's-eye"},
+        {"山", "shan", '1', "mountain"},    {"门", "men", '2', "gate; door"},
+        {"后", "hou", '4', "back; behind"}, {"当", "dang", '1', "to be"},
+        {"长", "chang", '2', "long"},       {"长", "zhang", '3', "chief"},
+        {"罗", "luo", '2', "gauze"},        {"迹", "ji", '4', "trace"},
+        {"子", "zi", '3', "son; child"},    {"便", "pian", '2', "cheap (in pianyi)"},
+    };
+    for (const Case& c : cases) {
+        uint8_t gb[2] = {0, 0};
+        ASSERT_TRUE(unicode_to_gb(utf8_decode(c.hanzi)[0], gb)) << c.hanzi;
+        std::string means;
+        for (const CharacterRecord& r : db())
+            if (r.gbcode[0] == gb[0] && r.gbcode[1] == gb[1] && !std::strcmp(r.char_pinyin, c.pinyin) &&
+                r.char_tone[0] == c.tone)
+                means = r.char_means;
+        EXPECT_EQ(means.rfind(c.meaning_starts, 0), 0u) << c.hanzi << " " << c.pinyin << c.tone << ": " << means;
+    }
+    // 大学 is glossed by the common word, not left blank by the classic of that name.
+    bool daxue = false;
+    uint8_t da[2], xue[2];
+    ASSERT_TRUE(unicode_to_gb(U'大', da) && unicode_to_gb(U'学', xue));
+    const std::string word = {char(da[0]), char(da[1]), char(xue[0]), char(xue[1])};
+    for (const ComboRecord& l : records<ComboRecord>("tlcombos.dat")) {
+        std::string text(reinterpret_cast<const char*>(l.combotext), 39);
+        if (text.rfind(word + " da4xue2 university", 0) == 0) daxue = true;
+    }
+    EXPECT_TRUE(daxue);
 }
