@@ -200,3 +200,30 @@ TEST(BundledDictionary, CommonCharactersReadAsALearnerExpects) {
     }
     EXPECT_TRUE(daxue);
 }
+
+// A component is drawn the same way wherever it stands, so drawing 好 as 女
+// then 子 finds it.
+TEST(BundledDictionary, ComponentsKeepTheirStrokeClasses) {
+    auto strokes = [](const char* hanzi) {
+        if (!*hanzi) return std::string();
+        uint8_t gb[2] = {0, 0};
+        EXPECT_TRUE(unicode_to_gb(utf8_decode(hanzi)[0], gb)) << hanzi;
+        for (const CharacterRecord& r : db())
+            if (r.gbcode[0] == gb[0] && r.gbcode[1] == gb[1]) return std::string(r.char_strokes);
+        return std::string();
+    };
+    struct Case { const char* whole; const char* first; const char* last; };
+    const Case cases[] = {
+        {"好", "女", "子"}, {"冰", "冫", "水"}, {"江", "氵", "工"}, {"草", "艹", "早"},
+        {"明", "日", "月"}, {"忙", "忄", "亡"}, {"陈", "阝", ""},   {"想", "", "心"},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = strokes(c.whole), first = strokes(c.first), last = strokes(c.last);
+        EXPECT_EQ(whole.compare(0, first.size(), first), 0) << c.whole << " " << whole << " " << c.first << " " << first;
+        EXPECT_TRUE(whole.size() >= last.size() && whole.compare(whole.size() - last.size(), last.size(), last) == 0)
+            << c.whole << " " << whole << " " << c.last << " " << last;
+    }
+    EXPECT_EQ(strokes("冫"), "41");
+    EXPECT_EQ(strokes("氵"), "441");
+    EXPECT_EQ(strokes("艹"), "122");
+}

@@ -130,12 +130,20 @@ bool read_source(const std::string& path, std::string& out);
 
 // ------------------------------------------------------------- the records
 
-// Stroke classes of a character from its medians, start to end point of each
-// stroke in screen orientation, with the calligraphic lean of a 竖 or 横
-// straightened by name and every 提 rightward. names holds one stroke name
-// per stroke (empty or of another length: geometry alone).
+// Stroke classes of a character, one per median (per name when there are no
+// medians). names holds one cnchar stroke name per stroke. Each stroke gets
+// the one class of its kind (横 1, 竖 2, 竖钩 2, 撇 3, 点 4, 捺 4, 提 1, 横折钩
+// 4 ...: the table in dictbuild_strokes.cpp) when its median runs the way its
+// name allows; when the two sources only order some strokes differently, the
+// names' order; otherwise a median that does not fit keeps the class of its
+// start-to-end line in screen orientation. Names of another count, or none:
+// geometry alone. why, when given, is set to what disagreed ("" when nothing did).
 std::string stroke_sequence(const std::vector<Median>& medians,
-                            const std::vector<std::string>& names);
+                            const std::vector<std::string>& names, std::string* why = nullptr);
+// The stroke names of a radical form that GB 2312 encodes as a character and
+// cnchar-order leaves out (冫 氵 艹 忄 宀 阝 ...), as cnchar names those strokes
+// inside other characters; empty for every other character.
+std::vector<std::string> radical_form_names(char32_t cp);
 
 // One record of the database and what the compound words need to find it.
 struct BuiltRecord {
@@ -149,6 +157,8 @@ struct BuildReport {
     int strokes_from_names = 0;   // no medians: classes from stroke names alone
     int strokes_fixed = 0;        // medians and kTotalStrokes disagreed
     int names_mismatch = 0;       // stroke names of another count: geometry alone
+    int stroke_disagreements = 0; // stroke names and medians disagree: one line each in stroke_review
+    std::vector<std::string> stroke_review;   // stroke_review_line()s, in build order
     int lines = 0, owners_without_lines = 0, words = 0;
     std::map<int, int> readings_per_char;   // number of readings -> characters
     int readings_dropped = 0;     // standard readings with neither a count nor a meaning
@@ -159,6 +169,14 @@ struct BuildReport {
     int chart_records = 0;        // radical chart: the Kangxi radicals, then simplified forms
     std::vector<std::string> notes;
 };
+
+// One line of stroke-review.txt: GB code, character, stroke names, the
+// start-to-end class of each median, the classes chosen and why, tab-separated.
+std::string stroke_review_line(const Hanzi& h, const std::vector<std::string>& names,
+                               const std::vector<Median>& medians, const std::string& classes,
+                               const std::string& why);
+// The text of stroke-review.txt: a short header, then the lines in GB order.
+std::string stroke_review_text(const BuildReport& report);
 
 // The senses of one CC-CEDICT entry with its references followed: "see X"
 // and "variant of X" give X's senses, "used in 便宜[pian2 yi5]" gives

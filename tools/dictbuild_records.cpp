@@ -1,44 +1,10 @@
 // The character records, in frequency order.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <set>
 
-#include "lookup/strokes.h"
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
-
-namespace {
-
-const double kLeanLimit = 30.0;   // degrees a 横 or 竖 may lean and still count as straight
-
-}  // namespace
-
-// hanzi-writer's box has y pointing up; the classifier wants screen
-// orientation, so dy is negated.
-std::string stroke_sequence(const std::vector<Median>& medians, const std::vector<std::string>& names) {
-    std::string out;
-    bool named = names.size() == medians.size();
-    for (size_t i = 0; i < medians.size(); ++i) {
-        const Median& m = medians[i];
-        if (m.empty()) {
-            out += '5';
-            continue;
-        }
-        double dx = m.back().first - m.front().first;
-        double dy = -(m.back().second - m.front().second);
-        char cls = classify_stroke(float(dx), float(dy));
-        if (named) {
-            const double deg = 180.0 / M_PI;
-            const std::string& n = names[i];
-            if (n == "竖" && dy > 0 && std::atan2(std::fabs(dx), dy) * deg <= kLeanLimit) cls = '2';
-            if (n == "横" && dx > 0 && std::atan2(std::fabs(dy), dx) * deg <= kLeanLimit) cls = '1';
-            if (n == "提") cls = '1';
-        }
-        out += cls;
-    }
-    return out;
-}
 
 std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians_of, void* ctx,
                                        BuildReport& report) {
@@ -62,12 +28,18 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
                 auto nm = src.stroke_letter_names.find(std::string(1, letter));
                 names.push_back(nm == src.stroke_letter_names.end() ? "" : nm->second);
             }
+        if (names.empty()) names = radical_form_names(h->cp);
         std::vector<Median> medians = medians_of ? medians_of(h->cp, ctx) : std::vector<Median>{};
         std::string seq;
         int total = h->strokes;
         if (!medians.empty()) {
             if (!names.empty() && names.size() != medians.size()) ++report.names_mismatch;
-            seq = stroke_sequence(medians, names);
+            std::string why;
+            seq = stroke_sequence(medians, names, &why);
+            if (!why.empty()) {
+                ++report.stroke_disagreements;
+                report.stroke_review.push_back(stroke_review_line(*h, names, medians, seq, why));
+            }
             if (int(seq.size()) != total) {
                 // The medians are the order a user draws, so they set the total.
                 ++report.strokes_fixed;
@@ -76,10 +48,9 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
                 total = int(seq.size());
             }
         } else if (!names.empty()) {
-            // No geometry: the basic stroke names give their class, others '5'.
+            // No geometry: the classes of the names alone.
             ++report.strokes_from_names;
-            for (const std::string& n : names)
-                seq += n == "横" || n == "提" ? '1' : n == "竖" ? '2' : n == "撇" ? '3' : n == "点" || n == "捺" ? '4' : '5';
+            seq = stroke_sequence({}, names);
             total = int(seq.size());
         }
         if (seq.size() > 34) {

@@ -1,5 +1,6 @@
 // tldictbuild: writes tarnelo3.dat, tarnelo3.rad, tarnelo.f24, tarnelo.f16 and
-// tlcombos.dat from the open data sources (run by `make dict`).
+// tlcombos.dat from the open data sources (run by `make dict`), and
+// stroke-review.txt, the characters whose stroke names and medians disagree.
 //
 //   tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR
 //
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
               write_whole(out, "tarnelo.f24", f24.data(), f24.size()) &&
               write_whole(out, "tarnelo.f16", f16.data(), f16.size()) &&
               write_whole(out, "tlcombos.dat", combos.data(), combos.size() * sizeof(ComboRecord));
+    const std::string review = stroke_review_text(report);
+    ok = ok && write_whole(out, "stroke-review.txt", review.data(), review.size());
     if (!ok) return 1;
 
     // The quality report: what a learner would notice in the data.
@@ -101,8 +104,10 @@ int main(int argc, char** argv) {
                 histogram(report.readings_per_char).c_str(), report.readings_dropped);
     std::printf("meanings blank %d, shortened to fit %d\n", report.means_blank, report.means_shortened);
     std::printf("stroke totals set from medians %d, sequences from names alone %d, "
-                "stroke names not matching the medians %d\n",
-                report.strokes_fixed, report.strokes_from_names, report.names_mismatch);
+                "stroke names not matching the medians %d; stroke-name/centre-line "
+                "disagreements %d (listed in stroke-review.txt)\n",
+                report.strokes_fixed, report.strokes_from_names, report.names_mismatch,
+                report.stroke_disagreements);
     std::printf("compound words %d, lines %d (header included), without a gloss %d (%.1f%%), "
                 "gloss shortened %d, left out (did not fit whole) %d, vulgar left out %d\n",
                 report.words, report.lines, report.lines_without_gloss,
