@@ -1,6 +1,5 @@
 #include "app/loop.h"
 
-#include "app/regions.h"
 #include "app/startup.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
@@ -10,6 +9,7 @@
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/textentry.h"
 #include "ui/zones.h"
 

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "app/loop.h"
-#include "app/regions.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -19,11 +18,10 @@
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/textentry.h"
 #include "ui/zones.h"
 
-char list_context = 'c';
-int16_t menu_level = 0;
 int16_t charsize = 96;
 uint8_t screen_columns = 80, screen_rows = 30;
 
@@ -213,24 +211,10 @@ void shutdown() {
     platform_exit(1);
 }
 
-void error_report(const char* message) {
-    const char* cause = std::strerror(errno);
-    std::fprintf(stderr, "%s: %s\n", message, cause);
-    std::fflush(stderr);
-    out_text(message);
-    out_text(": ");
-    out_text(cause);
-    out_text("\n");
-}
-
-void wait_for_key() {
-    while (!key_ready()) {
-    }
-}
-
 void reset_program_state() {
     zones_reset();
     textentry_reset();
+    screen_reset();
     startup_reset();
     strokes_reset();
     search_reset();
@@ -242,8 +226,6 @@ void reset_program_state() {
 }
 
 void startup_reset() {
-    list_context = 'c';
-    menu_level = 0;
     charsize = 96;
     screen_columns = 80;
     screen_rows = 30;

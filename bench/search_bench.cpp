@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-#include "app/regions.h"
 #include "app/startup.h"
 #include "data/fileio.h"
 #include "data/records.h"
@@ -22,6 +21,7 @@
 #include "tlredex/redex.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace fs = std::filesystem;

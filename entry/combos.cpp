@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/edit.h"
@@ -15,6 +13,7 @@
 #include "lookup/search.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 int32_t combo_offsets[5][10];

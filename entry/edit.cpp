@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/loop.h"
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -17,11 +14,12 @@
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/textentry.h"
 #include "ui/zones.h"
 
 RecordOffset current_offset;
-uint8_t edit_mode, record_modified, new_line, line_edited, combo_saved = 1, combo_list_mode;
+uint8_t record_modified, new_line, line_edited;
 CharacterRecord edit_record;
 
 namespace {
@@ -195,7 +193,8 @@ void edit_fields() {
             if (zone == 10) {
                 unread_key(kKeyEsc);
             } else if (zone == 13) {
-                dispatch(13);
+                command_save();
+                current_zone = ZONE_NONE;
                 unread_key(kKeyEsc);
             }
         }
@@ -213,7 +212,8 @@ void edit_fields() {
         case kKeyEsc:
             break;
         case kKeyAltA:
-            dispatch(13);
+            command_save();
+            current_zone = ZONE_NONE;
             break;
         case kKeyLeft:
             if (f >= 1)
@@ -341,12 +341,9 @@ void command_edit_combos() {
 
 void edit_reset() {
     current_offset = 0;
-    edit_mode = 0;
     record_modified = 0;
     new_line = 0;
     line_edited = 0;
-    combo_saved = 1;
-    combo_list_mode = 0;
     std::memset(&edit_record, 0, sizeof edit_record);
     edit_record_loaded = false;
     std::memset(save_problem, 0, sizeof save_problem);

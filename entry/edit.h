@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "data/records.h"
+#include "ui/screen.h"   // edit_mode, combo_saved, combo_list_mode
 
 extern RecordOffset current_offset;  // the record under edit; every save writes there
-extern uint8_t edit_mode;            // the edit menu, the line editor or a lookup from it is active
 extern uint8_t record_modified;      // the entry under edit holds changes the next save writes
 extern uint8_t new_line;             // a new compound-word line waits to be appended
 extern uint8_t line_edited;          // a listed line was changed and waits to be rewritten
-extern uint8_t combo_saved;          // 1: no line edit open; 0: combo_buffer holds an open edit
-extern uint8_t combo_list_mode;      // a lookup was started from the line editor
 
 // The entry under edit: the record at current_offset as the edit menu last
 // read it, changed by the field editor and written by save_record. It is kept

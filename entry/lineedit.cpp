@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/loop.h"
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -22,6 +19,7 @@
 #include "entry/view.h"
 #include "lookup/search.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 ComboResume combo_resume;
@@ -199,7 +197,8 @@ int edit_combo_line(int mode) {
                 unread_key(kKeyEsc);
                 break;
             case 13:
-                dispatch(13);
+                command_save();
+                current_zone = ZONE_NONE;
                 combo_saved = 1;
                 clear_upper_work();
                 unread_key(kKeyEnter);
@@ -238,7 +237,8 @@ int edit_combo_line(int mode) {
                     beep();
                 break;
             case kScanAltA:
-                dispatch(13);
+                command_save();
+                current_zone = ZONE_NONE;
                 combo_saved = 1;
                 clear_upper_work();
                 done = true;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/regions.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/edit.h"
@@ -11,6 +10,7 @@
 #include "lookup/search.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // or may not carry, and the entries and grid cells that draw a radical.
 #include <cstring>
 
-#include "app/startup.h"
 #include "entry/view.h"
 #include "fuzz/harness.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

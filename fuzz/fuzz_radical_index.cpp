@@ -2,9 +2,9 @@
 // standard database, and the entry of every cell it draws.
 #include <cstring>
 
-#include "app/startup.h"
 #include "fuzz/harness.h"
 #include "lookup/search.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

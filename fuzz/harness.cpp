@@ -11,7 +11,6 @@
 #include <map>
 #include <set>
 
-#include "app/regions.h"
 #include "app/startup.h"
 #include "data/streams.h"
 #include "entry/view.h"
@@ -19,6 +18,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace fs = std::filesystem;

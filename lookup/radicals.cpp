@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 RadicalChartEntry current_radical;

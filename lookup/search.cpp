@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/view.h"
@@ -14,6 +12,7 @@
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/textentry.h"
 
 ResultList results;

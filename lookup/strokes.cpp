@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/edit.h"
 #include "lookup/search.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 char drawn_strokes[35];

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/loop.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "entry/combos.h"
 #include "entry/edit.h"

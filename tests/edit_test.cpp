@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/loop.h"
-#include "app/startup.h"
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"

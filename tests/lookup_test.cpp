@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "data/streams.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
@@ -14,6 +13,7 @@
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

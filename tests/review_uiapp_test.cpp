@@ -3,13 +3,12 @@
 // neighbours alone.
 #include <gtest/gtest.h>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/streams.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

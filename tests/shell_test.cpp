@@ -4,8 +4,6 @@
 #include <string>
 
 #include "app/loop.h"
-#include "app/regions.h"
-#include "app/startup.h"
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
@@ -15,6 +13,7 @@
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

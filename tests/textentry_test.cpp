@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/startup.h"
 #include "tests/support/fixture.h"
 #include "tests/support/lookup_support.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/textentry.h"
 #include "ui/zones.h"
 

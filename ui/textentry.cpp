@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/regions.h"
-#include "app/startup.h"
 #include "ui/glyphs.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 uint8_t entered_gbcode[3];

@@ -1,9 +1,15 @@
-#include "app/regions.h"
+#include "ui/screen.h"
 
-#include "app/startup.h"
-#include "entry/edit.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "ui/platform.h"
 #include "ui/zones.h"
+
+char list_context = 'c';
+int16_t menu_level = 0;
+uint8_t edit_mode = 0, combo_saved = 1, combo_list_mode = 0;
 
 // Rectangles below are drawing coordinates: once the title screen has set the
 // viewport, their origin is screen pixel (1, 1), so each covers the screen
@@ -84,4 +90,27 @@ void draw_combos_button() {
     zone_fill(66, 23, 79, 23, 11);
     text_color(14);
     text_window(25, 3, 30, 79);
+}
+
+void error_report(const char* message) {
+    const char* cause = std::strerror(errno);
+    std::fprintf(stderr, "%s: %s\n", message, cause);
+    std::fflush(stderr);
+    out_text(message);
+    out_text(": ");
+    out_text(cause);
+    out_text("\n");
+}
+
+void wait_for_key() {
+    while (!key_ready()) {
+    }
+}
+
+void screen_reset() {
+    list_context = 'c';
+    menu_level = 0;
+    edit_mode = 0;
+    combo_saved = 1;
+    combo_list_mode = 0;
 }

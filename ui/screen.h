@@ -1,0 +1,39 @@
+// The screen layer below the features: the fixed regions (menu bar on row 1,
+// work area on rows 2-24, message window on rows 25-30), the error report, and
+// the screen-mode state that every subsystem reads. Each clearing resets the
+// zones of what it clears.
+#pragma once
+#include <cstdint>
+
+// Which list the dynamic zones belong to: 'c' result grid, 'b' compound-word
+// panel, 'r' radical chart, '#' on-screen key pad. Written by the searches,
+// the chart, the panel and the pads.
+extern char list_context;
+// 0 title screen, 1 lookup menu, 2 edit menu. Written by show_title,
+// draw_lookup_menu and draw_edit_menu.
+extern int16_t menu_level;
+// The edit menu, the line editor or a lookup from it is active. Written by
+// the edit commands, the line editor and draw_lookup_menu.
+extern uint8_t edit_mode;
+// 1: no line edit open; 0: combo_buffer holds an open edit. Written by the
+// compound-word editor and the save.
+extern uint8_t combo_saved;
+// A lookup was started from the line editor: clearing the work area redraws
+// "[coMbos list]". Written by the line editor's lookup and its end.
+extern uint8_t combo_list_mode;
+
+void draw_lookup_menu();    // menu level 1, edit_mode 0
+void clear_work();          // rows 2-30; sets the clip region below the menu bar
+void clear_upper_work();    // rows 2-24
+void clear_left_work();     // columns 1-37 of rows 2-24, beside the compound-word panel
+void open_message_window(); // rows 25-30, columns 3-79, as the text window
+void draw_combos_button();  // "[coMbos list]" on row 23, zone 11
+
+// The error report: the message, ": ", the system's text for errno and a
+// newline on standard error, and the same line in the message window (a
+// window user sees no terminal). Does not wait.
+void error_report(const char* message);
+// Waits until a key is ready, leaving it unread (polling loop).
+void wait_for_key();
+
+void screen_reset();
