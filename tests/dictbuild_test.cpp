@@ -97,6 +97,8 @@ TEST(Meaning, CutAtClauseBoundariesNeverMidWord) {
         {"whole without asides beats a clause", "(joining two nouns) and; together with; with", 34,
          "and; together with; with"},
         {"a word is never cut", "pneumonoultramicroscopicsilicovolcanoconiosis", 10, ""},
+        {"a nested aside goes whole", "calcium phosphate (Ca3(PO4)2), inorganic salt used in fertilizers", 22,
+         "calcium phosphate"},
     };
     for (const Case& c : cases) {
         std::string got = cut_text(c.in, c.width);

@@ -71,6 +71,10 @@ struct CedictEntry {
     std::vector<std::string> senses;
     bool vulgar = false;                  // a sense is marked "(vulgar)"
 };
+// A name (place, person, work): CC-CEDICT writes its pinyin capitalised.
+inline bool is_name(const CedictEntry& e) {
+    return !e.syllables.empty() && !e.syllables[0].empty() && e.syllables[0][0] >= 'A' && e.syllables[0][0] <= 'Z';
+}
 
 // One GB 2312 hanzi with its Unihan properties.
 struct Hanzi {
@@ -80,7 +84,6 @@ struct Hanzi {
     bool simplified_radical = false;      // that radical written in its simplified form ("149'.2")
     int strokes = 0;                      // first kTotalStrokes
     std::vector<std::string> mandarin;    // kMandarin, tone marks
-    std::vector<std::string> xhc;         // kXHC1983 readings, tone marks, in order
     std::vector<std::string> tghz;        // kTGHZ2013 readings (the 2013 standard), tone marks
     std::vector<std::pair<std::string, long>> pinlu;   // kHanyuPinlu readings with their counts
     std::string definition;               // kDefinition
@@ -96,7 +99,6 @@ struct Sources {
     std::map<std::string, std::vector<size_t>> cedict_words;   // every entry, by simplified and by traditional form
     std::map<char32_t, long> traditional_use;  // frequency of the words written with each traditional character
     std::map<char32_t, int> junda_rank;              // 1 = most frequent
-    std::map<char32_t, std::vector<std::string>> junda_pinyin;   // numbered syllables
     std::map<std::string, long> word_freq;           // Leiden, by simplified word
     std::map<char32_t, std::string> stroke_names;    // cnchar letters, one per stroke
     std::map<std::string, std::string> stroke_letter_names;  // letter -> name (横, 竖 ...)
@@ -157,8 +159,7 @@ struct BuildReport {
     int strokes_from_names = 0;   // no medians: classes from stroke names alone
     int strokes_fixed = 0;        // medians and kTotalStrokes disagreed
     int names_mismatch = 0;       // stroke names of another count: geometry alone
-    int stroke_disagreements = 0; // stroke names and medians disagree: one line each in stroke_review
-    std::vector<std::string> stroke_review;   // stroke_review_line()s, in build order
+    std::vector<std::string> stroke_review;   // stroke_review_line()s, in build order: one a disagreement
     int lines = 0, owners_without_lines = 0, words = 0;
     std::map<int, int> readings_per_char;   // number of readings -> characters
     int readings_dropped = 0;     // standard readings with neither a count nor a meaning
@@ -191,9 +192,15 @@ EntrySenses entry_senses(const CedictEntry& e, const Sources& src);
 // kHanyuPinlu's, else kMandarin's) readings by letters and tone, ordered by
 // kHanyuPinlu's counts, then kMandarin's reading first.
 std::vector<Pinyin> reading_candidates(const Hanzi& h);
-// The readings that get a record: the first candidate always, the others
-// when they have a meaning of their own (reading_meaning is not empty).
-std::vector<Pinyin> common_readings(const Hanzi& h, const Sources& src);
+// A reading that gets a record, with its meaning (reading_meaning).
+struct Reading {
+    Pinyin pinyin;
+    std::string means;
+    bool shortened = false;
+};
+// The candidates that get a record: the first always, the others when they
+// have a meaning of their own.
+std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& candidates, const Sources& src);
 // The meaning of readings[i]: the senses of the CC-CEDICT entries of that
 // reading, plain before marked, the entry with most senses first; else
 // (main or only reading) kDefinition; cut to 34.

@@ -89,14 +89,11 @@ std::vector<ComboRecord> build_combos(const Sources& src, const std::vector<Buil
             words.push_back(std::move(w));
         }
         Word& w = words[it->second];
-        bool name = !e.syllables.empty() && !e.syllables[0].empty() && std::isupper(uint8_t(e.syllables[0][0]));
-        if (!name) w.proper = false;
+        if (!is_name(e)) w.proper = false;
         // The common entry leads.
-        auto at = name ? w.entries.end()
-                       : std::find_if(w.entries.begin(), w.entries.end(), [](const CedictEntry* x) {
-                             return !x->syllables.empty() && !x->syllables[0].empty() &&
-                                    std::isupper(uint8_t(x->syllables[0][0]));
-                         });
+        auto at = is_name(e) ? w.entries.end()
+                             : std::find_if(w.entries.begin(), w.entries.end(),
+                                            [](const CedictEntry* x) { return is_name(*x); });
         w.entries.insert(at, &e);
     }
 
@@ -109,8 +106,7 @@ std::vector<ComboRecord> build_combos(const Sources& src, const std::vector<Buil
             EntrySenses s = entry_senses(*e, src);
             vulgar = vulgar || s.vulgar;
             // A name's senses only when the common word has none.
-            bool name = !e->syllables.empty() && !e->syllables[0].empty() && std::isupper(uint8_t(e->syllables[0][0]));
-            if (!plain.empty() && !w.proper && name) continue;
+            if (!plain.empty() && !w.proper && is_name(*e)) continue;
             for (const std::string& p : s.plain)
                 if (std::find(plain.begin(), plain.end(), p) == plain.end()) plain.push_back(p);
             for (const std::string& m : s.marked)

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
@@ -11,10 +12,6 @@ namespace {
 const size_t kMeansWidth = 34;
 
 bool same_reading(const Pinyin& a, const Pinyin& b) { return a.letters == b.letters && a.tone == b.tone; }
-
-bool capitalised(const CedictEntry& e) {
-    return !e.syllables.empty() && !e.syllables[0].empty() && std::isupper(uint8_t(e.syllables[0][0]));
-}
 
 // Whether the syllables of e read as pinyin ("pian2 yi5", any case).
 bool reads_as(const CedictEntry& e, const std::string& pinyin) {
@@ -50,7 +47,7 @@ std::vector<const CedictEntry*> referred(const CedictReference& ref, const Cedic
     }
     // Common words before names.
     std::stable_sort(out.begin(), out.end(),
-                     [](const CedictEntry* a, const CedictEntry* b) { return !capitalised(*a) && capitalised(*b); });
+                     [](const CedictEntry* a, const CedictEntry* b) { return !is_name(*a) && is_name(*b); });
     return out;
 }
 
@@ -93,16 +90,19 @@ void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& o
     }
 }
 
-// The one-character entries of cp with this reading, ranked: common before
-// names, then the traditional form written in most words first (當 "to be; to
-// act as" before 噹 "(onom.) dong", 後 "back" before 后 "empress", 隻 before
-// 秖), then the entry with most usable senses. Only when no entry has the reading's tone and
-// no other reading of the character has these letters, the letters alone match.
-std::vector<const CedictEntry*> entries_for(char32_t cp, const std::vector<Pinyin>& readings, size_t i,
-                                            const Sources& src) {
+// The one-character entries of cp with this reading and their senses, ranked:
+// common before names, then the traditional form written in most words first
+// (當 "to be; to act as" before 噹 "(onom.) dong", 後 "back" before 后
+// "empress", 隻 before 秖), then the entry with most usable senses. Only when
+// no entry has the reading's tone and no other reading of the character has
+// these letters, the letters alone match.
+using RankedEntry = std::pair<const CedictEntry*, EntrySenses>;
+std::vector<RankedEntry> entries_for(char32_t cp, const std::vector<Pinyin>& readings, size_t i,
+                                     const Sources& src) {
     std::vector<const CedictEntry*> exact, letters;
+    std::vector<RankedEntry> out;
     auto it = src.cedict_single.find(cp);
-    if (it == src.cedict_single.end()) return exact;
+    if (it == src.cedict_single.end()) return out;
     const Pinyin& r = readings[i];
     for (size_t idx : it->second) {
         const CedictEntry& e = src.cedict[idx];
@@ -114,21 +114,20 @@ std::vector<const CedictEntry*> entries_for(char32_t cp, const std::vector<Pinyi
     bool shared = false;
     for (size_t k = 0; k < readings.size(); ++k)
         if (k != i && readings[k].letters == r.letters) shared = true;
-    std::vector<const CedictEntry*> out = !exact.empty() || shared ? exact : letters;
-    std::vector<std::pair<std::array<long, 3>, const CedictEntry*>> ranked;
-    for (const CedictEntry* e : out) {
+    std::vector<std::pair<std::array<long, 3>, size_t>> rank;
+    for (const CedictEntry* e : !exact.empty() || shared ? exact : letters) {
         EntrySenses s = entry_senses(*e, src);
         int parts = 0;
         for (const std::string& p : s.plain) parts += 1 + int(std::count(p.begin(), p.end(), ';'));
         std::u32string trad = utf8_decode(e->traditional);
         auto use = trad.size() == 1 ? src.traditional_use.find(trad[0]) : src.traditional_use.end();
-        ranked.push_back({{capitalised(*e), use == src.traditional_use.end() ? 0 : -use->second, -parts}, e});
+        rank.push_back({{is_name(*e), use == src.traditional_use.end() ? 0 : -use->second, -parts}, out.size()});
+        out.emplace_back(e, std::move(s));
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.clear();
-    for (const auto& r2 : ranked) out.push_back(r2.second);
-    return out;
+    std::stable_sort(rank.begin(), rank.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RankedEntry> ranked;
+    for (const auto& k : rank) ranked.push_back(std::move(out[k.second]));
+    return ranked;
 }
 
 }  // namespace
@@ -172,21 +171,23 @@ std::vector<Pinyin> reading_candidates(const Hanzi& h) {
     return out;
 }
 
-std::vector<Pinyin> common_readings(const Hanzi& h, const Sources& src) {
-    std::vector<Pinyin> cands = reading_candidates(h);
-    std::vector<Pinyin> keep;
+std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& candidates, const Sources& src) {
+    std::vector<Reading> keep;
     // The main reading always; another only with a meaning of its own, so no
     // record is an empty copy of the character.
-    for (size_t i = 0; i < cands.size(); ++i)
-        if (i == 0 || !reading_meaning(h, cands, i, src).empty()) keep.push_back(cands[i]);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Reading r{candidates[i], "", false};
+        r.means = reading_meaning(h, candidates, i, src, &r.shortened);
+        if (i == 0 || !r.means.empty()) keep.push_back(std::move(r));
+    }
     return keep;
 }
 
 std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i, const Sources& src,
                             bool* shortened) {
     std::vector<std::string> plain, marked;
-    for (const CedictEntry* e : entries_for(h.cp, readings, i, src)) {
-        EntrySenses s = entry_senses(*e, src);
+    const std::vector<RankedEntry> entries = entries_for(h.cp, readings, i, src);
+    for (const auto& [e, s] : entries) {
         for (const std::string& p : s.plain) add_unique(plain, p);
         for (const std::string& m : s.marked) add_unique(marked, m);
     }
@@ -210,10 +211,11 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
         }
     // A character used only as a surname says so.
     if (i == 0 || readings.size() == 1)
-        for (const CedictEntry* e : entries_for(h.cp, readings, i, src))
-        for (const std::string& raw : e->senses) {
-            std::string s = plain_latin(raw);
-            if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos) return cut_text(s, kMeansWidth);
-        }
+        for (const auto& [e, senses] : entries)
+            for (const std::string& raw : e->senses) {
+                std::string s = plain_latin(raw);
+                if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos)
+                    return cut_text(s, kMeansWidth);
+            }
     return "";
 }

@@ -37,7 +37,6 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             std::string why;
             seq = stroke_sequence(medians, names, &why);
             if (!why.empty()) {
-                ++report.stroke_disagreements;
                 report.stroke_review.push_back(stroke_review_line(*h, names, medians, seq, why));
             }
             if (int(seq.size()) != total) {
@@ -57,9 +56,10 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             report.notes.push_back(utf8_encode(h->cp) + ": more than 34 strokes; found by count only");
             seq.resize(34);
         }
-        std::vector<Pinyin> readings = common_readings(*h, src);
-        report.readings_dropped += int(reading_candidates(*h).size() - readings.size());
-        if (readings.empty()) readings.push_back(Pinyin{});
+        const std::vector<Pinyin> candidates = reading_candidates(*h);
+        std::vector<Reading> readings = common_readings(*h, candidates, src);
+        report.readings_dropped += int(candidates.size() - readings.size());
+        if (readings.empty()) readings.push_back(Reading{});
         ++report.readings_per_char[int(readings.size())];
         if (readings.size() > 1) {
             ++report.polyphonic_chars;
@@ -68,18 +68,17 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
         for (size_t i = 0; i < readings.size(); ++i) {
             BuiltRecord b;
             b.cp = h->cp;
-            b.letters = readings[i].letters;
+            b.letters = readings[i].pinyin.letters;
             CharacterRecord& r = b.rec;
             r.rad_num = int16_t(h->radical);
             r.total_strokes = int16_t(total);
-            std::string py = record_pinyin(readings[i].letters).substr(0, 8);
+            std::string py = record_pinyin(readings[i].pinyin.letters).substr(0, 8);
             std::memcpy(r.char_pinyin, py.data(), py.size());
-            bool shortened = false;
-            std::string means = reading_meaning(*h, readings, i, src, &shortened);
+            const std::string& means = readings[i].means;
             if (means.empty()) ++report.means_blank;
-            if (shortened) ++report.means_shortened;
+            if (readings[i].shortened) ++report.means_shortened;
             std::memcpy(r.char_means, means.data(), std::min(means.size(), size_t(34)));
-            r.char_tone[0] = readings[i].tone;
+            r.char_tone[0] = readings[i].pinyin.tone;
             std::memcpy(r.char_strokes, seq.data(), seq.size());
             r.gbcode[0] = h->gb[0];
             r.gbcode[1] = h->gb[1];

@@ -164,11 +164,8 @@ std::string cut_text_how(const std::string& text, size_t width, int& how) {
     if (s.size() <= width) return s;
     how = 1;
     // Whole without its asides beats a clause with them.
-    if (s.find('(') != std::string::npos) {
-        std::string bare = drop_groups(s, [](const std::string&) { return true; });
-        bare = trim(bare);
-        if (!bare.empty() && bare.size() <= width && bare[0] != ';' && bare[0] != ',') return bare;
-    }
+    const std::string bare = trim(drop_groups(s, [](const std::string&) { return true; }));
+    if (!bare.empty() && bare.size() <= width && bare[0] != ';' && bare[0] != ',') return bare;
     for (char sep : {';', ','}) {
         if (sep == ',') how = 2;
         std::string best;
@@ -180,22 +177,10 @@ std::string cut_text_how(const std::string& text, size_t width, int& how) {
         if (!best.empty()) return best;
     }
     // No clause fits: without its asides in brackets, it may.
-    size_t open = s.find('(');
-    if (open != std::string::npos && s.find(')', open) != std::string::npos) {
-        std::string bare = s;
-        for (;;) {
-            size_t a = bare.find('('), b = a == std::string::npos ? a : bare.find(')', a);
-            if (b == std::string::npos) break;
-            size_t from = a;
-            while (from > 0 && bare[from - 1] == ' ') --from;
-            bare.erase(from, b + 1 - from);
-        }
-        bare = trim(bare);
-        if (!bare.empty() && bare != s) {
-            std::string out = cut_text_how(bare, width, how);
-            how = std::max(how, 1);
-            return out;
-        }
+    if (!bare.empty() && bare != s) {
+        std::string out = cut_text_how(bare, width, how);
+        how = std::max(how, 1);
+        return out;
     }
     how = 2;
     // Whole words, without a dangling separator or an unclosed bracket.
@@ -302,9 +287,10 @@ std::string strip_references(std::string s) {
         if (!parse_reference(s.substr(at), ref, end)) return s;
         size_t from = at;
         while (from > 0 && s[from - 1] == ' ') --from;
-        size_t word = s.find_last_of(" ", from == 0 ? 0 : from - 1);
-        std::string before = lower(s.substr(word == std::string::npos ? 0 : word + 1, from - (word == std::string::npos ? 0 : word + 1)));
         if (from == 0 || s[from - 1] == ':') return s;
+        size_t space = s.rfind(' ', from - 1);
+        const size_t word = space == std::string::npos ? 0 : space + 1;
+        const std::string before = lower(s.substr(word, from - word));   // the word before the reference
         for (const char* w : kNeeded)
             if (before == w) return s;
         s.erase(from, at + end - from);
@@ -449,18 +435,19 @@ std::vector<std::string> usable_senses(const std::vector<std::string>& senses) {
 }
 
 std::string join_senses(const std::vector<std::string>& senses, size_t width) {
-    std::string out;
-    if (width == 0) return out;
+    if (width == 0) return "";
     // The first sense that fits whole or to a ';' clause leads; only when none
     // does, the first that leaves anything cut at a ',' or between words.
-    size_t lead = senses.size();
+    size_t lead = senses.size(), fallback = senses.size();
+    std::string out, fallback_text;
     int how = 0;
-    for (size_t i = 0; i < senses.size() && lead == senses.size(); ++i)
-        if (!(out = cut_text_how(senses[i], width, how)).empty() && how < 2) lead = i;
-    for (size_t i = 0; i < senses.size() && lead == senses.size(); ++i)
-        if (!(out = cut_text_how(senses[i], width, how)).empty()) lead = i;
-    if (lead == senses.size()) return "";
-    out = cut_text_how(senses[lead], width, how);
+    for (size_t i = 0; i < senses.size() && lead == senses.size(); ++i) {
+        std::string t = cut_text_how(senses[i], width, how);
+        if (t.empty()) continue;
+        if (how < 2) lead = i, out = t;
+        else if (fallback == senses.size()) fallback = i, fallback_text = t;
+    }
+    if (lead == senses.size()) return fallback_text;
     if (how != 0) return out;
     for (size_t i = 0; i < senses.size(); ++i) {
         if (i == lead) continue;
@@ -541,7 +528,7 @@ void parse_unihan(const std::string& text, Sources& src) {
         const std::string& value = f[2];
         if (key == "kDefinition") src.definitions[cp] = value;
         if (key != "kGB0" && key != "kRSUnicode" && key != "kTotalStrokes" && key != "kMandarin" &&
-            key != "kXHC1983" && key != "kTGHZ2013" && key != "kHanyuPinlu" && key != "kDefinition")
+            key != "kTGHZ2013" && key != "kHanyuPinlu" && key != "kDefinition")
             return;
         Hanzi& h = src.hanzi[cp];
         h.cp = cp;
@@ -556,13 +543,13 @@ void parse_unihan(const std::string& text, Sources& src) {
             h.strokes = std::atoi(value.c_str());
         } else if (key == "kMandarin") {
             h.mandarin = words(value);
-        } else if (key == "kXHC1983" || key == "kTGHZ2013") {
+        } else if (key == "kTGHZ2013") {
             // "0445.030:hǎo 0448.030:hào": page.position:readings
             for (const std::string& w : words(value)) {
                 size_t colon = w.find(':');
                 if (colon == std::string::npos) continue;
                 for (const std::string& r : split(w.substr(colon + 1), ','))
-                    if (!r.empty()) (key == "kXHC1983" ? h.xhc : h.tghz).push_back(r);
+                    if (!r.empty()) h.tghz.push_back(r);
             }
         } else if (key == "kHanyuPinlu") {
             // "hǎo(6060) hāo(142) hào(115)"
@@ -629,7 +616,6 @@ void parse_junda(const std::string& text, Sources& src) {
         int rank = std::atoi(f[0].c_str());
         if (cps.size() != 1 || rank <= 0 || src.junda_rank.count(cps[0])) return;
         src.junda_rank[cps[0]] = rank;
-        src.junda_pinyin[cps[0]] = split(f[4], '/');
     });
 }
 

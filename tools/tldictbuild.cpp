@@ -100,14 +100,14 @@ int main(int argc, char** argv) {
     std::printf("characters %zu, records %d (%d characters with %d records for several readings)\n",
                 src.hanzi.size(), report.records, report.polyphonic_chars, report.polyphonic_records);
     std::printf("readings per character (readings:characters)%s; standard readings left out "
-                "(no count, no meaning) %d\n",
+                "(no meaning of their own) %d\n",
                 histogram(report.readings_per_char).c_str(), report.readings_dropped);
     std::printf("meanings blank %d, shortened to fit %d\n", report.means_blank, report.means_shortened);
     std::printf("stroke totals set from medians %d, sequences from names alone %d, "
                 "stroke names not matching the medians %d; stroke-name/centre-line "
-                "disagreements %d (listed in stroke-review.txt)\n",
+                "disagreements %zu (listed in stroke-review.txt)\n",
                 report.strokes_fixed, report.strokes_from_names, report.names_mismatch,
-                report.stroke_disagreements);
+                report.stroke_review.size());
     std::printf("compound words %d, lines %d (header included), without a gloss %d (%.1f%%), "
                 "gloss shortened %d, left out (did not fit whole) %d, vulgar left out %d\n",
                 report.words, report.lines, report.lines_without_gloss,
