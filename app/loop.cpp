@@ -2,15 +2,16 @@
 
 #include "app/startup.h"
 #include "entry/combos.h"
+#include "entry/comboedit.h"
 #include "entry/edit.h"
-#include "entry/lineedit.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
+#include "ui/mouse.h"
+#include "ui/linereader.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/textentry.h"
 #include "ui/zones.h"
 
 namespace {

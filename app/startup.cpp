@@ -11,15 +11,16 @@
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
+#include "entry/comboedit.h"
 #include "entry/edit.h"
-#include "entry/lineedit.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
+#include "ui/linereader.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/textentry.h"
 #include "ui/zones.h"
 
 int16_t charsize = 96;
@@ -209,20 +210,6 @@ void shutdown() {
     // every way out leave the files as complete as the last write made them.
     close_data_files();
     platform_exit(1);
-}
-
-void reset_program_state() {
-    zones_reset();
-    textentry_reset();
-    screen_reset();
-    startup_reset();
-    strokes_reset();
-    search_reset();
-    radicals_reset();
-    combos_reset();
-    edit_reset();
-    lineedit_reset();
-    close_data_files();
 }
 
 void startup_reset() {

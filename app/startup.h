@@ -14,6 +14,4 @@ void show_record_count();
 [[noreturn]] void require_vga_mouse();
 [[noreturn]] void shutdown();
 
-// Every subsystem's program-wide state back to its value at process start.
-void reset_program_state();
 void startup_reset();

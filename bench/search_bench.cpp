@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "tests/support/session.h"
 #include "data/fileio.h"
 #include "data/records.h"
 #include "data/streams.h"

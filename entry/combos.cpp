@@ -8,10 +8,11 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
+#include "entry/comboedit.h"
 #include "entry/edit.h"
-#include "entry/lineedit.h"
 #include "lookup/search.h"
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"
@@ -253,7 +254,7 @@ void browse_combos() {
     text_cursor(false);
     if (escaped) {
         clear_upper_work();
-        text_window(25, 3, 30, 79);
+        message_window_text();
         return;
     }
     text_position(21, 1);

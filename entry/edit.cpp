@@ -1,5 +1,5 @@
-// The edit menu: the menu bar, the field editor over the entry view, the edit
-// commands of the dispatcher and the save of a record with its index entries.
+// The edit menu: the menu bar, the edit commands of the dispatcher and the save
+// of a record with its index entries.
 #include "entry/edit.h"
 
 #include <cerrno>
@@ -9,13 +9,14 @@
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/lineedit.h"
-#include "entry/view.h"
+#include "entry/comboedit.h"
+#include "entry/fieldedit.h"
+#include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/textentry.h"
 #include "ui/zones.h"
 
 RecordOffset current_offset;
@@ -32,21 +33,6 @@ void copy_text(char (&to)[N], const char (&from)[M]) {
     for (size_t i = 0; i + 1 < N && i < M && from[i]; ++i) to[i] = from[i];
 }
 
-constexpr int kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27;
-// Scan codes; the characters with the same codes act alike in the field editor
-// ('K' is Left, 'M' Right, control character 30 Alt-A).
-constexpr int kKeyAltA = 30, kKeyLeft = 75, kKeyRight = 77;
-constexpr int kFieldCount = 5;
-
-// Where each field stands in the message window (rows 25-30, columns 3-79):
-// GB code, radical number, pinyin, tone, meaning, in their editing order. The
-// entry view shows each value at the same place, so a field is typed over it.
-struct FieldPlace { int row, col; };
-constexpr FieldPlace kFields[kFieldCount] = {{5, 1}, {5, 12}, {3, 21}, {3, 31}, {3, 37}};
-
-constexpr char kEditNote[] = "editing! <TAB> <--> <ESC>";
-static_assert(sizeof kEditNote - 1 == 25);
-
 // The first problem of the running save, shown again after the entry is redrawn.
 char save_problem[78];
 int save_problem_count;
@@ -54,8 +40,6 @@ int save_problem_count;
 // True once edit_record holds the record at current_offset as read from the
 // file; a save never writes a record it could not read first.
 bool edit_record_loaded;
-
-void message_window_text() { text_window(25, 3, 30, 79); }
 
 void show_save_problem() {
     if (save_problem_count == 0) return;
@@ -97,45 +81,6 @@ void rewrite_entry(FILE* f, const char* file, int32_t k, const void* entry, size
     if (tl_write(entry, size, f) != size || !tl_flush(f)) report_write_problem(file);
 }
 
-void field_position(int f) {
-    text_position(kFields[f].row, kFields[f].col);
-    text_cursor(true);
-}
-
-// Runs the reader of field f, whose first key has been pushed back, and stores
-// what it accepted in the entry under edit.
-void read_field(int f) {
-    switch (f) {
-    case 0: {
-        const uint8_t* code = read_gbcode();
-        // An empty entry or "0000" leaves the record without a code.
-        std::memset(edit_record.gbcode, 0, sizeof edit_record.gbcode);
-        if (code[0] != 0) {
-            edit_record.gbcode[0] = code[0];
-            edit_record.gbcode[1] = code[1];
-        }
-        break;
-    }
-    case 1:
-        edit_record.rad_num = read_radical_number();
-        break;
-    case 2: {
-        // char_pinyin holds 8 letters and the NUL: a ninth letter is refused.
-        const char* pinyin = read_pinyin(int(sizeof edit_record.char_pinyin) - 1);
-        std::memset(edit_record.char_pinyin, 0, sizeof edit_record.char_pinyin);
-        for (size_t i = 0; i + 1 < sizeof edit_record.char_pinyin && pinyin[i]; ++i)
-            edit_record.char_pinyin[i] = pinyin[i];
-        break;
-    }
-    case 3:
-        read_line(edit_record.char_tone, int(sizeof edit_record.char_tone) - 1);
-        break;
-    default:
-        read_line(edit_record.char_means, int(sizeof edit_record.char_means) - 1);
-        break;
-    }
-}
-
 }  // namespace
 
 void report_save_problem(const char* message) {
@@ -170,73 +115,6 @@ void draw_edit_menu() {
     // The message rows, one column short of the message window's right edge.
     text_window(25, 3, 30, 78);
     mouse_show();
-}
-
-// The field editor over the entry view. Tab, Enter and Right (and 'M') step to
-// the next field, Left ('K') to the previous one; any other key opens the
-// field with that key as its first character. ESC or a click on EXIT ends;
-// Alt-A saves and goes on; a click on sAve saves and ends.
-void edit_fields() {
-    int f = 1;  // editing starts at the radical number
-    flush_keys();
-    record_modified = 0;
-    message_window_text();
-    text_color(12);
-    text_position(1, 45);
-    out_text(kEditNote);
-    field_position(f);
-
-    int key = 0;
-    do {
-        while (!key_ready()) {
-            const ZoneId zone = current_zone;
-            if (zone == 10) {
-                unread_key(kKeyEsc);
-            } else if (zone == 13) {
-                command_save();
-                current_zone = ZONE_NONE;
-                unread_key(kKeyEsc);
-            }
-        }
-        key = read_key();
-        if (key == 0) key = read_key();
-        if (f >= kFieldCount) f = 0;
-        field_position(f);
-
-        switch (key) {
-        case kKeyTab:
-        case kKeyEnter:
-        case kKeyRight:
-            ++f;
-            break;
-        case kKeyEsc:
-            break;
-        case kKeyAltA:
-            command_save();
-            current_zone = ZONE_NONE;
-            break;
-        case kKeyLeft:
-            if (f >= 1)
-                --f;
-            else
-                beep();
-            break;
-        default:
-            unread_key(key);
-            if (list_context == 'c') record_modified = 1;
-            read_field(f);
-            ++f;
-            break;
-        }
-        if (f >= kFieldCount) f = 0;
-        field_position(f);
-    } while (key != kKeyEsc);
-
-    flush_keys();
-    text_cursor(false);
-    text_position(1, 45);
-    out_text("                         ");
-    if (pointer_shown == 0) mouse_show();
 }
 
 // Writes the entry under edit and its index entries at the record's own

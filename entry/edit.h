@@ -19,7 +19,6 @@ extern uint8_t line_edited;          // a listed line was changed and waits to b
 extern CharacterRecord edit_record;
 
 void draw_edit_menu();
-void edit_fields();
 void save_record();
 
 // A save step that failed (a seek, a short write, a failed flush): the message

@@ -3,7 +3,7 @@
 // or may not carry, and the entries and grid cells that draw a radical.
 #include <cstring>
 
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "fuzz/harness.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/startup.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "fuzz/harness.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"

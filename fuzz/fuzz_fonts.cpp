@@ -4,7 +4,7 @@
 // title screen, an entry and a compound-word page.
 #include "app/startup.h"
 #include "entry/combos.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "fuzz/harness.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"

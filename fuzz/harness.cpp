@@ -13,7 +13,7 @@
 
 #include "app/startup.h"
 #include "data/streams.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
@@ -114,7 +114,7 @@ void fuzz_open_program() {
     new_session();
     init_display();
     open_data_files();
-    text_window(25, 3, 30, 79);
+    message_window_text();
 }
 
 void fuzz_close_program() { close_data_files(); }

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "lookup/strokes.h"
+#include "lookup/classify.h"
 
 char stroke_class(float theta) {
     char cls = '5';

@@ -6,6 +6,7 @@
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"
@@ -39,7 +40,7 @@ void show_radical_chart() {
     ZoneId zone = ZONE_PANEL;
     while (drawn < kMaxChartRecords && read_chart_record(current_radical)) {
         text_position(1, column);
-        draw_radical(15, x, y);
+        draw_radical(current_radical.chart_bitmap, 15, x, y);
         // Each rectangle reaches one cell into the radical below and the column
         // to the right; the later radical overwrites the shared cells, so every
         // radical owns the gap under its bitmap.

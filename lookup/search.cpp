@@ -7,13 +7,14 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/radicals.h"
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
+#include "ui/linereader.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/textentry.h"
 
 ResultList results;
 CharacterRecord record_buffer;
@@ -188,7 +189,7 @@ void show_results() {
                 ++unreadable;
             } else if (record_buffer.gbcode[0] == 0) {
                 // No GB code: the character is shown by its radical.
-                if (find_radical(record_buffer.rad_num)) draw_radical(15, x, y);
+                if (find_radical(record_buffer.rad_num)) draw_radical(current_radical.chart_bitmap, 15, x, y);
             } else {
                 draw_glyph24(record_buffer.gbcode, y, x);
             }

@@ -5,8 +5,8 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "entry/edit.h"
 #include "lookup/search.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"

@@ -11,7 +11,7 @@
 #include "data/fileio.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "entry/edit.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/lookup_support.h"

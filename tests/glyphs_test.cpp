@@ -3,10 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/startup.h"
+#include "tests/support/session.h"
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/radicals.h"
 #include "tests/support/fixture.h"
 #include "ui/glyphs.h"
 #include "ui/headless.h"
@@ -176,11 +175,11 @@ TEST_F(Glyphs, UnreachableGlyphsDrawEmptyCells) {
     }
 }
 
-TEST_F(Glyphs, RadicalTakesXBeforeYAndDrawsTheCurrentRecord) {
-    std::memset(current_radical.chart_bitmap, 0, sizeof current_radical.chart_bitmap);
-    current_radical.chart_bitmap[0] = 0x80;    // top-left pixel
-    current_radical.chart_bitmap[71] = 0x01;   // bottom-right pixel
-    draw_radical(15, 60, 200);                 // x 60 -> 56
+TEST_F(Glyphs, RadicalTakesXBeforeYAndDrawsTheBitmapGiven) {
+    uint8_t bitmap[72] = {};
+    bitmap[0] = 0x80;    // top-left pixel
+    bitmap[71] = 0x01;   // bottom-right pixel
+    draw_radical(bitmap, 15, 60, 200);  // x 60 -> 56
     EXPECT_EQ(pixel_at(56, 200), 0);
     EXPECT_EQ(pixel_at(79, 223), 0);
     EXPECT_EQ(pixel_at(57, 200), 15);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/zones.h"
 

@@ -12,6 +12,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"

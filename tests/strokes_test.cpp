@@ -17,6 +17,7 @@
 #include "tests/support/session.h"
 #include "tlredex/redex.h"
 #include "ui/headless.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/zones.h"
 

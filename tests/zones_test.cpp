@@ -3,6 +3,7 @@
 
 #include "ui/backend.h"
 #include "ui/headless.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/zones.h"
 
@@ -14,12 +15,16 @@ protected:
         headless_reset();
         platform_reset();
         zones_reset();
+        mouse_reset_state();
         ASSERT_TRUE(zone_map_create());
         ASSERT_EQ(mouse_reset(), 1);
         event_mask = 2;
         mouse_handler(event_mask);
     }
-    void TearDown() override { zones_reset(); }
+    void TearDown() override {
+        zones_reset();
+        mouse_reset_state();
+    }
 };
 
 TEST_F(Zones, ClickReadsTheCellUnderIt) {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lookup/strokes.h"
+#include "lookup/classify.h"
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
 

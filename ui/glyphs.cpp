@@ -4,7 +4,6 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/radicals.h"
 #include "ui/platform.h"
 
 // Both font files are glyph arrays in GB 2312 order with no header, 94 glyphs
@@ -86,9 +85,9 @@ void draw_glyph16(const uint8_t* code, int y, int x) {
     draw_font_glyph(xf16ptr, code ? f16_offset(code[0], code[1]) : -1, 16, 2, y, x, false);
 }
 
-void draw_radical(int mask, int x, int y) {
+void draw_radical(const uint8_t* bitmap, int mask, int x, int y) {
     plane_mask(mask);
-    blit(current_radical.chart_bitmap, 24, 3, y, x, true);
+    blit(bitmap, 24, 3, y, x, true);
 }
 
 void draw_chart_grid() {

@@ -11,5 +11,7 @@ long f16_offset(uint8_t b1, uint8_t b2);
 
 void draw_glyph24(const uint8_t* code, int y, int x);  // ink 0 on 15, from xf24ptr
 void draw_glyph16(const uint8_t* code, int y, int x);  // ink 15 on 0, from xf16ptr
-void draw_radical(int mask, int x, int y);             // current_radical's bitmap, ink 0 on 15
+// A radical of the chart: its 24x24 bitmap (72 bytes), ink 0 on 15, through
+// the planes of mask.
+void draw_radical(const uint8_t* bitmap, int mask, int x, int y);
 void draw_chart_grid();                                // the radical chart's 21 vertical lines

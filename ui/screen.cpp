@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/zones.h"
 
@@ -75,11 +76,13 @@ void open_message_window() {
     mouse_hide();
     draw_color(7);
     fill_rect(5, 380, 634, 472);
-    text_window(25, 3, 30, 79);
+    message_window_text();
     // A click anywhere in the message window acts as Enter.
     zone_fill(1, 25, 79, 30, ZONE_BACKGROUND);
     mouse_show();
 }
+
+void message_window_text() { text_window(MESSAGE_TOP, MESSAGE_LEFT, MESSAGE_BOTTOM, MESSAGE_RIGHT); }
 
 // Its callers bracket it with mouse_hide / mouse_show. Leaves the message
 // window's text window and yellow text in force, without redrawing the window.
@@ -89,7 +92,7 @@ void draw_combos_button() {
     out_text("[coMbos list]");
     zone_fill(66, 23, 79, 23, 11);
     text_color(14);
-    text_window(25, 3, 30, 79);
+    message_window_text();
 }
 
 void error_report(const char* message) {

@@ -22,11 +22,15 @@ extern uint8_t combo_saved;
 // "[coMbos list]". Written by the line editor's lookup and its end.
 extern uint8_t combo_list_mode;
 
+// The message window: text rows 25-30, columns 3-79.
+enum { MESSAGE_TOP = 25, MESSAGE_LEFT = 3, MESSAGE_BOTTOM = 30, MESSAGE_RIGHT = 79 };
+
 void draw_lookup_menu();    // menu level 1, edit_mode 0
 void clear_work();          // rows 2-30; sets the clip region below the menu bar
 void clear_upper_work();    // rows 2-24
 void clear_left_work();     // columns 1-37 of rows 2-24, beside the compound-word panel
-void open_message_window(); // rows 25-30, columns 3-79, as the text window
+void open_message_window(); // cleared, and the text window
+void message_window_text(); // the text window, as drawn
 void draw_combos_button();  // "[coMbos list]" on row 23, zone 11
 
 // The error report: the message, ": ", the system's text for errno and a

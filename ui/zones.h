@@ -1,5 +1,5 @@
-// The hot-zone map and the pointer handler: every clickable thing on the screen
-// is a rectangle of text cells registered under a ZoneId; the handler turns a
+// The hot-zone map: every clickable thing on the screen is a rectangle of text
+// cells registered under a ZoneId; the pointer handler (ui/mouse.h) turns a
 // pointer event into the zone under it (the current zone), which the event loop
 // and the inner loops poll.
 #pragma once
@@ -19,24 +19,10 @@ enum : ZoneId {
 
 extern ZoneId* zone_map;          // 30 x 80 cells, row-major; created by init_display
 extern volatile ZoneId current_zone;  // zone of the last pointer event; 255 = none pending
-// Pointer record, written by pointer_handler (and partly by mouse_move).
-extern uint16_t pointer_event, pointer_buttons, pointer_x, pointer_y;
-extern uint8_t pointer_column, pointer_row;
-extern int16_t event_mask;        // events reported to the handler: 2 presses, 31 all
-extern uint16_t pointer_shown;    // 1 while the pointer is shown
-extern uint8_t handler_busy;      // set while a handler call runs
 
 bool zone_map_create();           // every cell 255; false when it cannot be allocated
 void zone_map_free();
 ZoneId zone_at(int row, int col); // 1-based; 255 outside the map
 void zone_fill(int16_t c1, int16_t r1, int16_t c2, int16_t r2, ZoneId id);
-
-void pointer_handler(int event, int buttons, int x, int y);  // the driver's callback
-void mouse_handler(int mask);     // installs pointer_handler with mask
-int mouse_reset();                // 0 without a driver
-void mouse_show();                // not nesting
-void mouse_hide();
-void mouse_move(int x, int y);
-void mouse_limit(int x1, int y1, int x2, int y2);
 
 void zones_reset();               // state at process start (map freed)

@@ -6,6 +6,7 @@
 #include "ui/glyphs.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 
 void start_at_lookup_screen() {
     new_session();
@@ -16,7 +17,7 @@ void open_harness() {
     new_session();
     init_display();
     open_data_files();
-    text_window(25, 3, 30, 79);
+    message_window_text();
 }
 
 std::string chart_bitmap(int r) { return read_file("tarnelo3.rad").substr(size_t(r - 1) * 76, 72); }

@@ -4,8 +4,34 @@
 
 #include "app/loop.h"
 #include "app/startup.h"
+#include "data/streams.h"
+#include "entry/comboedit.h"
+#include "entry/combos.h"
+#include "entry/edit.h"
+#include "lookup/radicals.h"
+#include "lookup/search.h"
+#include "lookup/strokes.h"
 #include "ui/headless.h"
+#include "ui/linereader.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
+#include "ui/zones.h"
+
+void reset_program_state() {
+    zones_reset();
+    mouse_reset_state();
+    linereader_reset();
+    screen_reset();
+    startup_reset();
+    strokes_reset();
+    search_reset();
+    radicals_reset();
+    combos_reset();
+    edit_reset();
+    comboedit_reset();
+    close_data_files();
+}
 
 void new_session() {
     headless_reset();

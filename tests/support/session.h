@@ -5,6 +5,9 @@
 
 #include "ui/headless.h"
 
+// Every subsystem's program-wide state back to its value at process start
+// (the data files closed).
+void reset_program_state();
 // Fresh program state and a fresh headless screen with an empty script. Call
 // before queuing the script.
 void new_session();

@@ -1,9 +1,10 @@
-#include "ui/textentry.h"
+#include "ui/linereader.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"
@@ -212,7 +213,7 @@ void draw_digit_pad() {
     mouse_show();
 }
 
-void textentry_reset() {
+void linereader_reset() {
     std::memset(entered_gbcode, 0, sizeof entered_gbcode);
     std::memset(pinyin_text, 0, sizeof pinyin_text);
 }

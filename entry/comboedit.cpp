@@ -7,7 +7,7 @@
 // page and cursor move with paging and browsing, so neither can tell later
 // what to write where. A waiting line keeps the text it was given and the file
 // offset it was opened from, and a save writes exactly that.
-#include "entry/lineedit.h"
+#include "entry/comboedit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,9 @@
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
-#include "entry/view.h"
+#include "lookup/entryview.h"
 #include "lookup/search.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"
@@ -401,7 +402,7 @@ void rewrite_combo() {
     combo_list_mode = 0;
 }
 
-void lineedit_reset() {
+void comboedit_reset() {
     std::memset(&combo_resume, 0, sizeof combo_resume);
     std::memset(&open_text, 0, sizeof open_text);
     open_mode = kModeNew;

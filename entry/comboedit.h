@@ -20,4 +20,4 @@ void end_combo_lookup();
 void append_combo();
 void rewrite_combo();
 
-void lineedit_reset();
+void comboedit_reset();

@@ -9,9 +9,9 @@
 #include "tests/support/lookup_support.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
+#include "ui/linereader.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
-#include "ui/textentry.h"
 #include "ui/zones.h"
 
 namespace {

@@ -15,4 +15,4 @@ const uint8_t* read_gbcode();               // entered_gbcode; empty for "" or "
 void draw_letter_pad();
 void draw_digit_pad();
 
-void textentry_reset();
+void linereader_reset();

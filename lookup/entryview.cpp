@@ -1,14 +1,14 @@
-#include "entry/view.h"
+#include "lookup/entryview.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "entry/edit.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "ui/glyphs.h"
+#include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
 #include "ui/zones.h"
@@ -106,6 +106,6 @@ void show_entry(RecordOffset offset) {
 
     // The images go last, over whatever text rows 26-27 hold.
     if (r.gbcode[0] != 0) draw_glyph24(r.gbcode, 408, 16);
-    if (r.rad_num != 0 && find_radical(r.rad_num)) draw_radical(15, 104, 408);
+    if (r.rad_num != 0 && find_radical(r.rad_num)) draw_radical(current_radical.chart_bitmap, 15, 104, 408);
     mouse_show();
 }
