@@ -8,6 +8,7 @@
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/linereader.h"
 #include "ui/platform.h"
@@ -16,37 +17,34 @@
 
 namespace {
 
-constexpr int kEsc = 27;
-constexpr int kScanPageUp = 73;
-constexpr int kScanPageDown = 81;
 
 struct KeyCommand { int scan; uint8_t code; };
 
-// Alt-key shortcuts by set-1 scan code: Alt plus the capital of a caption.
+// Alt-key shortcuts: Alt plus the capital of a caption.
 constexpr KeyCommand kLookupMenuKeys[] = {
-    {18, 12},  // Alt-E  "[ Edit ]"
-    {19, 3},   // Alt-R  "Radical"
-    {25, 4},   // Alt-P  "Pinyin"
-    {31, 5},   // Alt-S  "Stroke-count"
-    {32, 2},   // Alt-D  "Drawing"
-    {34, 6},   // Alt-G  "Guobiao"
-    {45, 8},   // Alt-X  "eXit/done"
-    {47, 7},   // Alt-V  "Void"
-    {48, 18},  // Alt-B  "[comBos]"
-    {50, 11},  // Alt-M  "[coMbos list]"
-    {kScanPageUp, ZONE_PAGE_UP},
-    {kScanPageDown, ZONE_PAGE_DOWN},
+    {alt_scan('E'), CMD_EDIT},         // "[ Edit ]"
+    {alt_scan('R'), CMD_RADICAL},      // "Radical"
+    {alt_scan('P'), CMD_PINYIN},       // "Pinyin"
+    {alt_scan('S'), CMD_STROKE_COUNT}, // "Stroke-count"
+    {alt_scan('D'), CMD_DRAWING},      // "Drawing"
+    {alt_scan('G'), CMD_GUOBIAO},      // "Guobiao"
+    {alt_scan('X'), CMD_DONE},         // "eXit/done"
+    {alt_scan('V'), CMD_VOID},         // "Void"
+    {alt_scan('B'), CMD_COMBOS},       // "[comBos]"
+    {alt_scan('M'), CMD_COMBOS_LIST},  // "[coMbos list]"
+    {SCAN_PAGE_UP, ZONE_PAGE_UP},
+    {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
 
 constexpr KeyCommand kEditMenuKeys[] = {
-    {20, 15},  // Alt-T  "Text"
-    {24, 16},  // Alt-O  "strOkes"
-    {30, 13},  // Alt-A  "sAve"
-    {45, 8},   // Alt-X  "eXit/done", not while the compound-word panel is shown
-    {47, 7},   // Alt-V  "Void", likewise
-    {48, 17},  // Alt-B  "comBos"
-    {kScanPageUp, ZONE_PAGE_UP},
-    {kScanPageDown, ZONE_PAGE_DOWN},
+    {alt_scan('T'), CMD_TEXT},         // "Text"
+    {alt_scan('O'), CMD_STROKES},      // "strOkes"
+    {alt_scan('A'), CMD_SAVE},         // "sAve"
+    {alt_scan('X'), CMD_DONE},         // "eXit/done", not while the compound-word panel is shown
+    {alt_scan('V'), CMD_VOID},         // "Void", likewise
+    {alt_scan('B'), CMD_EDIT_COMBOS},  // "comBos"
+    {SCAN_PAGE_UP, ZONE_PAGE_UP},
+    {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
 
 template <size_t N>
@@ -106,8 +104,52 @@ void start_lookup() {
 // nothing; only a press runs a command.
 uint8_t pointer_command() {
     constexpr uint16_t kPresses = 2 | 8;  // left or right button went down
-    if (event_mask == 31 && current_zone != 1 && !(pointer_event & kPresses)) return 0;
+    if (event_mask == EVENTS_ALL && current_zone != CMD_TRACK_STROKE && !(pointer_event & kPresses))
+        return 0;
     return current_zone;
+}
+
+// Back to reporting presses only: a stroke in progress is dropped.
+void stop_tracking() {
+    if (event_mask == EVENTS_ALL) {
+        event_mask = EVENTS_PRESSES;
+        mouse_handler(event_mask);
+    }
+}
+
+// "eXit/done": the pad closes; the strokes drawn are looked up, or outside
+// the compound-word panel in edit mode become the entry's new strokes.
+void finish_strokes() {
+    stop_tracking();
+    mouse_limit(1, 1, 639, 479);  // the stroke pad had narrowed it
+    clear_upper_work();
+    if (strokes_drawn == 1) {
+        if (edit_mode == 0 || list_context == 'b')
+            search_stroke_order();
+        else if (list_context == 'c')
+            record_modified = 1;  // new strokes for the entry under edit
+    }
+}
+
+// "EXIT" and ESC: one level up (the title screen ends the program).
+void exit_level() {
+    if (menu_level == 0) {
+        shutdown();
+    } else if (menu_level == 1) {
+        if (edit_mode) clear_upper_work();
+        else show_title();
+    } else {
+        clear_work();
+        draw_lookup_menu();
+        current_offset = 0;
+    }
+}
+
+// "[comBos]": the compound words of the character shown.
+void show_selected_combos() {
+    clear_upper_work();
+    load_combos(selected_offset);
+    show_combo_page(0);
 }
 
 }  // namespace
@@ -116,7 +158,7 @@ uint8_t lookup_menu_key(int scan) { return find_key(kLookupMenuKeys, scan); }
 
 uint8_t edit_menu_key(int scan) {
     uint8_t code = find_key(kEditMenuKeys, scan);
-    if ((code == 8 || code == 7) && list_context == 'b') return 0;
+    if ((code == CMD_DONE || code == CMD_VOID) && list_context == 'b') return 0;
     return code;
 }
 
@@ -129,7 +171,7 @@ void poll_events() {
     if (!key_ready() || current_zone != ZONE_NONE) return;
     current_zone = ZONE_NONE;
     int key = read_key();
-    if (key == kEsc) dispatch(10);
+    if (key == KEY_ESC) dispatch(CMD_EXIT);
     int scan = key == 0 ? read_key() : 0;
     if (menu_level == 1) {
         if (uint8_t code = lookup_menu_key(scan)) dispatch(code);
@@ -144,92 +186,67 @@ void poll_events() {
 void dispatch(uint8_t code) {
     // Anything but the stroke pad's drawing area ends the all-events mode a
     // stroke in progress uses.
-    if (event_mask == 31 && current_zone != 1) {
-        event_mask = 2;
-        mouse_handler(event_mask);
-    }
+    if (current_zone != CMD_TRACK_STROKE) stop_tracking();
     switch (code) {
-    case 0:   // background: the pushed-back Enter is read and ignored
+    case ZONE_BACKGROUND:  // the pushed-back Enter is read and ignored
         break;
-    case 1:
+    case CMD_TRACK_STROKE:
         track_stroke();
         break;
-    case 2:
+    case CMD_DRAWING:
         start_lookup();
         open_stroke_pad();
         break;
-    case 3:
+    case CMD_RADICAL:
         start_lookup();
         show_radical_chart();
         break;
-    case 4:
+    case CMD_PINYIN:
         start_lookup();
         search_pinyin();
         break;
-    case 5:
+    case CMD_STROKE_COUNT:
         start_lookup();
         search_stroke_count(strokes_drawn == 1 ? drawn_count : ask_stroke_count());
         break;
-    case 6:
+    case CMD_GUOBIAO:
         start_lookup();
         search_gbcode(nullptr);
         break;
-    case 7:
+    case CMD_VOID:
         open_stroke_pad();
         break;
-    case 8:
-        if (event_mask == 31) {
-            event_mask = 2;
-            mouse_handler(event_mask);
-        }
-        mouse_limit(1, 1, 639, 479);  // the stroke pad had narrowed it
-        clear_upper_work();
-        if (strokes_drawn == 1) {
-            if (edit_mode == 0 || list_context == 'b')
-                search_stroke_order();
-            else if (list_context == 'c')
-                record_modified = 1;  // new strokes for the entry under edit
-        }
+    case CMD_DONE:
+        finish_strokes();
         break;
-    case 9:
+    case CMD_LOOKUP:
         start_combo_lookup();
         break;
-    case 10:
-        if (menu_level == 0) {
-            shutdown();
-        } else if (menu_level == 1) {
-            if (edit_mode) clear_upper_work();
-            else show_title();
-        } else {
-            clear_work();
-            draw_lookup_menu();
-            current_offset = 0;
-        }
+    case CMD_EXIT:
+        exit_level();
         break;
-    case 11:
+    case CMD_COMBOS_LIST:
         end_combo_lookup();
         break;
-    case 12:
+    case CMD_EDIT:
         command_edit();
         break;
-    case 13:
+    case CMD_SAVE:
         command_save();
         break;
-    case 14:
+    case CMD_UNUSED:
         break;
-    case 15:
+    case CMD_TEXT:
         command_text();
         break;
-    case 16:
+    case CMD_STROKES:
         command_strokes();
         break;
-    case 17:
+    case CMD_EDIT_COMBOS:
         command_edit_combos();
         break;
-    case 18:
-        clear_upper_work();
-        load_combos(selected_offset);
-        show_combo_page(0);
+    case CMD_COMBOS:
+        show_selected_combos();
         break;
     case ZONE_NONE:
         break;

@@ -17,6 +17,7 @@
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/linereader.h"
 #include "ui/platform.h"
@@ -105,7 +106,7 @@ void init_display() {
     screen_rows = uint8_t((height - 1) / 16 + 1);
     if (!zone_map_create()) shutdown();
     if (mouse_reset() == 0) require_vga_mouse();
-    event_mask = 2;
+    event_mask = EVENTS_PRESSES;
     mouse_handler(event_mask);
 }
 
@@ -141,12 +142,12 @@ void show_title() {
     // Everywhere but "Exit to DOS" a click acts as Enter and leaves the title.
     zone_fill(1, 1, 79, 25, ZONE_BACKGROUND);
     set_viewport(1, 1, 639, 479);
-    draw_color(8);
+    draw_color(COLOR_DARK_GREY);
     fill_rect(1, 1, 639, 479);
     const int x[4] = {120, 240, 360, 480};
     for (int i = 0; i < 4; ++i) draw_glyph24(kTitleGlyphs[i], 80, x[i]);
 
-    text_color(14);
+    text_color(COLOR_YELLOW);
     text_window(10, 15, 17, 65);
     clear_screen(CLEAR_WINDOW);
     text_position(2, 7);
@@ -171,7 +172,7 @@ void show_title() {
     if (current_zone == ZONE_EXIT_TO_DOS) shutdown();
     // Only one byte is read: the second byte of an extended key stays for the
     // event loop, where it maps to no command.
-    if (key_ready() && read_key() == 27) shutdown();
+    if (key_ready() && read_key() == KEY_ESC) shutdown();
 
     clear_screen(CLEAR_SCREEN);
     clear_work();

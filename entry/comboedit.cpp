@@ -18,6 +18,7 @@
 #include "entry/edit.h"
 #include "lookup/entryview.h"
 #include "lookup/search.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -27,9 +28,6 @@ ComboResume combo_resume;
 
 namespace {
 
-constexpr int kKeyBackspace = 8, kKeyEnter = 13, kKeyEsc = 27;
-// Scan codes of the extended keys the editor acts on.
-constexpr int kScanAltW = 17, kScanAltA = 30, kScanAltL = 38, kScanLeft = 75, kScanRight = 77;
 constexpr int kModeNew = 1, kModeListed = 2;
 constexpr int kPages = 5, kSlots = 10;
 constexpr int kLine = sizeof(ComboRecord);
@@ -184,7 +182,7 @@ int edit_combo_line(int mode) {
     show_entry(selected_offset);  // offers "[Write]" for this character
 
     text_window(3, 40, 23, 79);
-    text_color(12);
+    text_color(COLOR_LIGHT_RED);
     text_position(combo_row, combo_column);
     text_cursor(true);
 
@@ -194,23 +192,23 @@ int edit_combo_line(int mode) {
         current_zone = ZONE_NONE;
         while (!key_ready()) {
             switch (current_zone) {
-            case 10:
-                unread_key(kKeyEsc);
+            case CMD_EXIT:
+                unread_key(KEY_ESC);
                 break;
-            case 13:
+            case CMD_SAVE:
                 command_save();
                 current_zone = ZONE_NONE;
                 combo_saved = 1;
                 clear_upper_work();
-                unread_key(kKeyEnter);
+                unread_key(KEY_ENTER);
                 break;
-            case 18:
+            case CMD_COMBOS:
                 second_byte = push_shown_code();
                 current_zone = ZONE_NONE;
                 break;
-            case 9:
+            case CMD_LOOKUP:
                 result = 1;
-                unread_key(kKeyEnter);
+                unread_key(KEY_ENTER);
                 break;
             default:  // a click on the background has pushed Enter itself
                 break;
@@ -225,44 +223,44 @@ int edit_combo_line(int mode) {
             const int scan = read_key();
             mouse_hide();
             switch (scan) {
-            case kScanRight:
+            case SCAN_RIGHT:
                 if (col <= kLastCursorColumn - 1)
                     text_position(combo_row, col + 1);
                 else
                     beep();
                 break;
-            case kScanLeft:
+            case SCAN_LEFT:
                 if (col >= 2)
                     text_position(combo_row, col - 1);
                 else
                     beep();
                 break;
-            case kScanAltA:
+            case alt_scan('A'):
                 command_save();
                 current_zone = ZONE_NONE;
                 combo_saved = 1;
                 clear_upper_work();
                 done = true;
                 break;
-            case kScanAltL:
+            case alt_scan('L'):
                 result = 1;
-                unread_key(kKeyEnter);
+                unread_key(KEY_ENTER);
                 break;
-            case kScanAltW:
+            case alt_scan('W'):
                 second_byte = push_shown_code();
                 break;
             default:
                 break;
             }
             mouse_show();
-        } else if (key == kKeyEnter) {
+        } else if (key == KEY_ENTER) {
             done = true;
-        } else if (key == kKeyEsc) {
+        } else if (key == KEY_ESC) {
             combo_saved = 1;
             clear_upper_work();
             show_entry(current_offset);
             done = true;
-        } else if (key == kKeyBackspace) {
+        } else if (key == KEY_BACKSPACE) {
             combo_saved = 0;
             if (col >= 2) {
                 open_text.combotext[col - 2] = ' ';
@@ -342,14 +340,14 @@ void end_combo_lookup() {
 
     text_window(3, 40, 23, 79);
     text_position(21, 1);
-    text_color(14);
+    text_color(COLOR_YELLOW);
     out_text("[Lookup]");
-    zone_fill(40, 23, 47, 23, 9);
+    zone_fill(40, 23, 47, 23, CMD_LOOKUP);
 
     std::memcpy(combo_buffer.combotext, combo_resume.combotext, sizeof combo_buffer.combotext);
     combo_row = combo_resume.row;
     combo_column = combo_resume.column;
-    text_color(12);
+    text_color(COLOR_LIGHT_RED);
     draw_combo_line();
     combo_row = combo_resume.row;
     combo_column = combo_resume.column;

@@ -12,6 +12,7 @@
 #include "entry/edit.h"
 #include "lookup/search.h"
 #include "ui/glyphs.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -32,11 +33,6 @@ constexpr int kMaxLines = kPages * kSlots;
 constexpr int kCodeLimit = ZONE_FIRST_DYNAMIC + 100;
 constexpr int kLastCursorRow = 2 * kSlots - 1;  // window row of line 10
 constexpr int kLastCursorColumn = 40;           // window column of screen column 79
-
-constexpr int kKeyEnter = 13, kKeyEsc = 27;
-// Scan codes of the cursor keys; the letters with the same codes act alike.
-constexpr int kKeyUp = 72, kKeyPgUp = 73, kKeyDown = 80, kKeyPgDn = 81;
-
 
 // A cell of a result grid (a zone from 20 up) in the work area left of the panel.
 bool result_grid_beside_panel() {
@@ -88,7 +84,7 @@ void draw_combo_panel(int colour) {
     draw_color(colour);
     fill_rect(310, 31, 637, 366);
     text_window(3, 40, 23, 80);
-    text_color(15);
+    text_color(COLOR_WHITE);
     zone_fill(40, 3, 79, 23, ZONE_PANEL);
     text_position(21, 15);
     out_text("<Page Up>   <Page Down>");
@@ -111,7 +107,7 @@ void show_combo_page(int16_t page) {
     next_zone_id = ZONE_FIRST_DYNAMIC;
     combo_page = page;
     list_context = 'b';
-    draw_combo_panel(0);
+    draw_combo_panel(COLOR_BLACK);
     mouse_hide();
     text_position(1, 1);
     read_back_combo_position();
@@ -179,7 +175,7 @@ void browse_combos() {
     flush_keys();
     text_position(1, 1);
     read_back_combo_position();
-    text_color(15);
+    text_color(COLOR_WHITE);
     text_cursor(true);
     zone_fill(1, 2, 38, 20, ZONE_BACKGROUND);
 
@@ -189,11 +185,11 @@ void browse_combos() {
         while (!key_ready()) {
             ZoneId z = current_zone;
             if (z == 10) {
-                unread_key(kKeyEsc);
+                unread_key(KEY_ESC);
             } else if (z == ZONE_PAGE_UP) {
-                unread_key(kKeyPgUp);
+                unread_key(SCAN_PAGE_UP);
             } else if (z == ZONE_PAGE_DOWN) {
-                unread_key(kKeyPgDn);
+                unread_key(SCAN_PAGE_DOWN);
             } else if (z >= ZONE_PANEL && z < ZONE_PAGE_UP) {
                 // A click on a line puts the cursor there and opens it; a
                 // click on the gap row above a line picks that line. Rows
@@ -211,7 +207,7 @@ void browse_combos() {
                 text_cursor(true);
                 mouse_move(pointer_x, pointer_y + 32);
                 mouse_show();
-                unread_key(kKeyEnter);
+                unread_key(KEY_ENTER);
             }
         }
         key = read_key();
@@ -219,24 +215,24 @@ void browse_combos() {
         current_zone = ZONE_NONE;
 
         switch (key) {
-        case kKeyEnter:
+        case KEY_ENTER:
             break;
-        case kKeyEsc:
-            key = kKeyEnter;
+        case KEY_ESC:
+            key = KEY_ENTER;
             escaped = true;
             break;
-        case kKeyUp:
+        case SCAN_UP:
             if (combo_row >= 3) combo_row -= 2;
             text_position(combo_row, combo_column);
             break;
-        case kKeyDown:
+        case SCAN_DOWN:
             if (combo_row <= kLastCursorRow - 2) combo_row += 2;
             text_position(combo_row, combo_column);
             break;
-        case kKeyPgUp:
-        case kKeyPgDn:
-            if (key == kKeyPgUp ? combo_page <= kPages - 2 : combo_page >= 1) {
-                combo_page = int16_t(combo_page + (key == kKeyPgUp ? 1 : -1));
+        case SCAN_PAGE_UP:
+        case SCAN_PAGE_DOWN:
+            if (key == SCAN_PAGE_UP ? combo_page <= kPages - 2 : combo_page >= 1) {
+                combo_page = int16_t(combo_page + (key == SCAN_PAGE_UP ? 1 : -1));
                 text_position(1, 1);
                 text_cursor(false);
                 show_combo_page(combo_page);
@@ -248,9 +244,9 @@ void browse_combos() {
         }
         read_back_combo_position();
         combo_line = int16_t((combo_row + 1) / 2);
-    } while (key != kKeyEnter);
+    } while (key != KEY_ENTER);
 
-    text_color(12);
+    text_color(COLOR_LIGHT_RED);
     text_cursor(false);
     if (escaped) {
         clear_upper_work();
@@ -258,10 +254,10 @@ void browse_combos() {
         return;
     }
     text_position(21, 1);
-    text_color(14);
+    text_color(COLOR_YELLOW);
     out_text("[Lookup]");
-    zone_fill(40, 23, 47, 23, 9);
-    text_color(12);
+    zone_fill(40, 23, 47, 23, CMD_LOOKUP);
+    text_color(COLOR_LIGHT_RED);
     text_position(combo_row, combo_column);
     if (combo_page * kSlots + combo_line > combo_count)
         open_new_combo();

@@ -51,7 +51,7 @@ void show_save_problem() {
     line[76] = 0;  // one row of the message window
     mouse_hide();
     message_window_text();
-    text_color(12);
+    text_color(COLOR_LIGHT_RED);
     text_position(6, 1);
     out_text(line);
     mouse_show();
@@ -92,29 +92,6 @@ void report_write_problem(const char* file) {
     char line[78];
     std::snprintf(line, sizeof line, "Error writing %s: %s", file, std::strerror(errno));
     report_save_problem(line);
-}
-
-void draw_edit_menu() {
-    menu_level = 2;
-    edit_mode = 1;
-    mouse_hide();
-    zone_fill(1, 1, 80, 1, ZONE_BACKGROUND);
-    text_window(1, 1, 2, 80);
-    text_color(12);
-    text_position(1, 4);
-    out_text("EXIT         edit: Text        strOkes");
-    zone_fill(4, 1, 7, 1, 10);
-    zone_fill(23, 1, 26, 1, 15);
-    // The zone of "strOkes" lies one column right of the word, and that of
-    // "sAve" one column wider, as the menu has always had them.
-    zone_fill(36, 1, 42, 1, 16);
-    text_position(1, 46);
-    out_text("comBos                     sAve   ");
-    zone_fill(46, 1, 51, 1, 17);
-    zone_fill(73, 1, 77, 1, 13);
-    // The message rows, one column short of the message window's right edge.
-    text_window(25, 3, 30, 78);
-    mouse_show();
 }
 
 // Writes the entry under edit and its index entries at the record's own

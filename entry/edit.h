@@ -18,7 +18,6 @@ extern uint8_t line_edited;          // a listed line was changed and waits to b
 // edit commands (12, 13, 15, 16) and the field editor.
 extern CharacterRecord edit_record;
 
-void draw_edit_menu();
 void save_record();
 
 // A save step that failed (a seek, a short write, a failed flush): the message

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "entry/edit.h"
+#include "ui/keys.h"
 #include "ui/linereader.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
@@ -13,10 +14,9 @@
 
 namespace {
 
-constexpr int kKeyTab = 9, kKeyEnter = 13, kKeyEsc = 27;
-// Scan codes; the characters with the same codes act alike in the field editor
-// ('K' is Left, 'M' Right, control character 30 Alt-A).
-constexpr int kKeyAltA = 30, kKeyLeft = 75, kKeyRight = 77;
+// The field editor reads a key's code alone, so the characters with the codes
+// of Left, Right and Alt-A act alike ('K' is Left, 'M' Right, control
+// character 30 Alt-A).
 constexpr int kFieldCount = 5;
 
 // Where each field stands in the message window (rows 25-30, columns 3-79):
@@ -78,7 +78,7 @@ void edit_fields() {
     flush_keys();
     record_modified = 0;
     message_window_text();
-    text_color(12);
+    text_color(COLOR_LIGHT_RED);
     text_position(1, 45);
     out_text(kEditNote);
     field_position(f);
@@ -87,12 +87,12 @@ void edit_fields() {
     do {
         while (!key_ready()) {
             const ZoneId zone = current_zone;
-            if (zone == 10) {
-                unread_key(kKeyEsc);
-            } else if (zone == 13) {
+            if (zone == CMD_EXIT) {
+                unread_key(KEY_ESC);
+            } else if (zone == CMD_SAVE) {
                 command_save();
                 current_zone = ZONE_NONE;
-                unread_key(kKeyEsc);
+                unread_key(KEY_ESC);
             }
         }
         key = read_key();
@@ -101,18 +101,18 @@ void edit_fields() {
         field_position(f);
 
         switch (key) {
-        case kKeyTab:
-        case kKeyEnter:
-        case kKeyRight:
+        case KEY_TAB:
+        case KEY_ENTER:
+        case SCAN_RIGHT:
             ++f;
             break;
-        case kKeyEsc:
+        case KEY_ESC:
             break;
-        case kKeyAltA:
+        case alt_scan('A'):
             command_save();
             current_zone = ZONE_NONE;
             break;
-        case kKeyLeft:
+        case SCAN_LEFT:
             if (f >= 1)
                 --f;
             else
@@ -127,7 +127,7 @@ void edit_fields() {
         }
         if (f >= kFieldCount) f = 0;
         field_position(f);
-    } while (key != kKeyEsc);
+    } while (key != KEY_ESC);
 
     flush_keys();
     text_cursor(false);

@@ -64,7 +64,7 @@ void show_entry(RecordOffset offset) {
     if (combo_list_mode == 1) draw_combos_button();
     open_message_window();
 
-    text_color(7);
+    text_color(COLOR_LIGHT_GREY);
     text_position(1, 1);
     out_text(kHeader);
     text_position(5, 26);
@@ -72,18 +72,18 @@ void show_entry(RecordOffset offset) {
     text_position(1, 70);
     if (edit_mode == 0) {
         out_text("[comBos]");
-        zone_fill(71, 25, 79, 25, 18);
+        zone_fill(71, 25, 79, 25, CMD_COMBOS);
     }
     // "[Write]" follows "[comBos]" directly; the row is then full, so it
     // wraps to the next row, where it has no zone.
     if (combo_saved == 0 && combo_list_mode == 0) {
-        text_color(12);
+        text_color(COLOR_LIGHT_RED);
         out_text("[Write]");
-        zone_fill(71, 25, 79, 25, 18);
+        zone_fill(71, 25, 79, 25, CMD_COMBOS);
     }
 
     const CharacterRecord& r = record_buffer;
-    text_color(14);
+    text_color(COLOR_YELLOW);
     write_number(5, 1, "%x%x", r.gbcode[0], r.gbcode[1]);
     write_number(5, 12, "%d", r.rad_num);
     write_field(3, 21, r.char_pinyin);
@@ -92,14 +92,14 @@ void show_entry(RecordOffset offset) {
     write_number(5, 26, "%d", r.total_strokes);  // over the label's leading blanks
     write_field(5, 37, r.char_strokes);
     if (edit_mode == 0) {
-        text_color(12);
+        text_color(COLOR_LIGHT_RED);
         text_position(5, 70);
         out_text("[ Edit ]");
-        zone_fill(73, 29, 77, 29, 12);
+        zone_fill(73, 29, 77, 29, CMD_EDIT);
     }
     if (!readable) {
         // Written after the view, on its free last row, so that it stays visible.
-        text_color(12);
+        text_color(COLOR_LIGHT_RED);
         text_position(6, 1);
         out_text("Can't access this record.");
     }

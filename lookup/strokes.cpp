@@ -23,10 +23,6 @@ namespace {
 // sequence of more than 30 classes continues on the next row).
 constexpr int kPadTop = 2, kPadLeft = 49, kPadBottom = 23, kPadRight = 78;
 
-// Idle: only left presses reach the handler. Drawing: every event does, so the
-// trace follows the pointer until the button comes up.
-constexpr int16_t kMaskIdle = 2, kMaskDrawing = 31;
-
 constexpr int kMaxStrokes = 34;          // the width of char_strokes
 constexpr float kMinStrokeLength = 5.0f;  // shorter strokes are taken for slips
 
@@ -34,16 +30,18 @@ constexpr float kMinStrokeLength = 5.0f;  // shorter strokes are taken for slips
 // does not hide the ink it leaves.
 constexpr int kTraceLift = 3;
 
-// A stroke that leaves the drawing area is dropped by the dispatcher, which
-// goes back to idle for any event outside zone 1.
+// Idle, only left presses reach the handler; while a stroke is drawn every
+// event does, so the trace follows the pointer until the button comes up. A
+// stroke that leaves the drawing area is dropped by the dispatcher, which goes
+// back to idle for any event outside the drawing area.
 void begin_drawing() {
-    event_mask = kMaskDrawing;
-    mouse_handler(kMaskDrawing);
+    event_mask = EVENTS_ALL;
+    mouse_handler(EVENTS_ALL);
 }
 
 void end_drawing() {
-    event_mask = kMaskIdle;
-    mouse_handler(kMaskIdle);
+    event_mask = EVENTS_PRESSES;
+    mouse_handler(EVENTS_PRESSES);
 }
 
 }  // namespace
@@ -54,25 +52,25 @@ void open_stroke_pad() {
     clear_upper_work();
     mouse_hide();
     text_window(kPadTop, kPadLeft, kPadBottom, kPadRight);
-    draw_color(7);
+    draw_color(COLOR_LIGHT_GREY);
 
     std::memset(drawn_strokes, 0, sizeof drawn_strokes);
     drawn_count = 0;
     strokes_drawn = 0;
 
     fill_rect(352, 16, 639, 377);
-    draw_color(4);
+    draw_color(COLOR_RED);
     frame_rect(353, 17, 638, 376);   // the pad
     frame_rect(353, 312, 638, 376);  // the button strip
-    zone_fill(45, 3, 78, 19, 1);     // the drawing area
+    zone_fill(45, 3, 78, 19, CMD_TRACK_STROKE);
 
-    if (edit_mode) text_color(12);
+    if (edit_mode) text_color(COLOR_LIGHT_RED);
     text_position(20, 1);
     out_text("Void");
-    zone_fill(49, 21, 52, 21, 7);
+    zone_fill(49, 21, 52, 21, CMD_VOID);
     text_position(20, 18);
     out_text("eXit/done");
-    zone_fill(66, 21, 77, 21, 8);
+    zone_fill(66, 21, 77, 21, CMD_DONE);
 
     // Inside this range the pointer can leave the drawing area only downwards,
     // into the button strip.
@@ -90,14 +88,14 @@ void track_stroke() {
     const int16_t x = int16_t(pointer_x), y = int16_t(pointer_y);
     const PixelPoint trace{x, int16_t(y - kTraceLift)};
 
-    if (event_mask == kMaskIdle) {
+    if (event_mask == EVENTS_PRESSES) {
         begin_drawing();
         last_point = trace;
         stroke_start = {x, y};
     }
 
     if (pointer_buttons & 1) {
-        draw_color(4);
+        draw_color(COLOR_RED);
         plot(trace.x, trace.y);
         draw_line(trace.x, trace.y, last_point.x, last_point.y);
         strokes_drawn = 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/glyphs.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -13,9 +14,6 @@ uint8_t entered_gbcode[3];
 
 namespace {
 
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_BACKSPACE = 8;
-constexpr uint8_t UMLAUT_U = 0x81;  // u-umlaut in the console's code page
 
 char pinyin_text[10];  // the text read_pinyin returns; the caller copies it
 
@@ -125,7 +123,7 @@ const char* read_pinyin(int maximum) {
         bool valid = true;
         for (int i = 0; i < n; ++i) {
             unsigned char c = static_cast<unsigned char>(pinyin_text[i]);
-            if (!((c >= 'a' && c <= 'z') || c == UMLAUT_U)) valid = false;
+            if (!((c >= 'a' && c <= 'z') || c == KEY_U_UMLAUT)) valid = false;
         }
         if (valid) break;
         // Refused: blank the field (one more than was typed, for the cursor
@@ -196,7 +194,7 @@ void draw_letter_pad() {
     for (int k = 0; k < 27; ++k) {
         int x = 15 + 32 * (k % 19), y = 64 + 32 * (k / 19);
         if (k < 26) draw_pad_key(uint16_t(0xA3E1 + k), x, y, ZoneId('a' + k));
-        else draw_pad_key(0xA5FE, x, y, UMLAUT_U);
+        else draw_pad_key(0xA5FE, x, y, KEY_U_UMLAUT);
     }
     mouse_show();
 }

@@ -1,6 +1,7 @@
 // The pointer handler and the program's thin layer over the mouse driver.
 #include "ui/mouse.h"
 
+#include "ui/keys.h"
 #include "ui/platform.h"
 #include "ui/zones.h"
 
@@ -21,7 +22,7 @@ void pointer_handler_body(int event, int buttons, int x, int y) {
     pointer_column = uint8_t(x / 8 + 1);
     pointer_row = uint8_t(y / 16 + 1);
     current_zone = zone_at(pointer_row, pointer_column);
-    if (current_zone == ZONE_BACKGROUND) unread_key(13);
+    if (current_zone == ZONE_BACKGROUND) unread_key(KEY_ENTER);
 }
 }  // namespace
 

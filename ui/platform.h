@@ -10,6 +10,12 @@
 // ---- Display ---------------------------------------------------------------
 enum { VIDEO_TEXT = 3, VIDEO_GRAPHICS = 18 };  // default text mode; 640x480x16
 enum { CLEAR_SCREEN = 0, CLEAR_CLIP = 1, CLEAR_WINDOW = 2 };
+// The sixteen colours of the standard palette.
+enum : int {
+    COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN, COLOR_RED, COLOR_MAGENTA, COLOR_BROWN,
+    COLOR_LIGHT_GREY, COLOR_DARK_GREY, COLOR_LIGHT_BLUE, COLOR_LIGHT_GREEN, COLOR_LIGHT_CYAN,
+    COLOR_LIGHT_RED, COLOR_LIGHT_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
+};
 
 bool set_video_mode(int mode);           // false when the mode cannot be had
 void video_config(int* width, int* height);

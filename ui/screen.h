@@ -26,6 +26,7 @@ extern uint8_t combo_list_mode;
 enum { MESSAGE_TOP = 25, MESSAGE_LEFT = 3, MESSAGE_BOTTOM = 30, MESSAGE_RIGHT = 79 };
 
 void draw_lookup_menu();    // menu level 1, edit_mode 0
+void draw_edit_menu();      // menu level 2, edit_mode 1
 void clear_work();          // rows 2-30; sets the clip region below the menu bar
 void clear_upper_work();    // rows 2-24
 void clear_left_work();     // columns 1-37 of rows 2-24, beside the compound-word panel

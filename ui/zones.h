@@ -7,8 +7,28 @@
 
 using ZoneId = uint8_t;
 
+// The fixed zones. Zones 1-18 are commands: a click on the label and its
+// Alt-key shortcut run the same one.
 enum : ZoneId {
     ZONE_BACKGROUND = 0,    // a click is delivered as Enter
+    CMD_TRACK_STROKE = 1,   // the stroke pad's drawing area
+    CMD_DRAWING = 2,        // "Drawing": the stroke pad
+    CMD_RADICAL = 3,        // "Radical": the radical chart
+    CMD_PINYIN = 4,         // "Pinyin"
+    CMD_STROKE_COUNT = 5,   // "Stroke-count"
+    CMD_GUOBIAO = 6,        // "Guobiao"
+    CMD_VOID = 7,           // "Void": the stroke pad anew
+    CMD_DONE = 8,           // "eXit/done": the strokes drawn
+    CMD_LOOKUP = 9,         // "[Lookup]" of the compound-word line editor
+    CMD_EXIT = 10,          // "EXIT", and ESC
+    CMD_COMBOS_LIST = 11,   // "[coMbos list]": back to the line editor
+    CMD_EDIT = 12,          // "[ Edit ]"
+    CMD_SAVE = 13,          // "sAve"
+    CMD_UNUSED = 14,        // no label carries it
+    CMD_TEXT = 15,          // "Text": the field editor
+    CMD_STROKES = 16,       // "strOkes": the stroke pad for the entry under edit
+    CMD_EDIT_COMBOS = 17,   // "comBos" of the edit menu: the line editor
+    CMD_COMBOS = 18,        // "[comBos]" beside an entry: its compound words
     ZONE_PANEL = 19,        // compound-word panel; first radical-chart cell
     ZONE_FIRST_DYNAMIC = 20,
     ZONE_PAGE_UP = 200,

@@ -8,6 +8,7 @@
 
 #include "ui/backend.h"
 #include "ui/headless.h"
+#include "ui/keys.h"
 #include "ui/platform.h"
 
 namespace {
@@ -120,12 +121,7 @@ void script_text(const char* s) {
 void script_ext(int scan) { queue_keys(0, scan, 2); }
 
 void script_alt(char letter) {
-    // PC set-1 scan codes of the letter keys A..Z.
-    static const int kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    int i = (letter >= 'a' && letter <= 'z') ? letter - 'a'
-          : (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
-    if (i >= 0) script_ext(kScan[i]);
+    if (int scan = alt_scan(letter)) script_ext(scan);
 }
 
 void script_press(int x, int y) { queue_pointer(2, script_buttons | 1, x, y); }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/keys.h"
+
 namespace keymap {
 
 // SDL scancode values used below.
@@ -26,47 +28,40 @@ struct KeyBytes {
 inline KeyBytes plain(int ch) { return KeyBytes{1, {uint8_t(ch), 0}}; }
 inline KeyBytes extended(int scan) { return KeyBytes{2, {0, uint8_t(scan)}}; }
 
-// Set-1 scan codes of the letter keys A..Z.
-inline int letter_scan(int index) {
-    static const uint8_t kScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    return (index >= 0 && index < 26) ? kScan[index] : 0;
-}
-
 // A key press. alt: an Alt key is held; numlock: the keypad types digits (they
 // then arrive as text, so the keypad gives no key here). Printable characters
 // are not produced here: they come from the text events (key_text).
 inline KeyBytes key_down(int scancode, bool alt, bool numlock) {
-    if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(letter_scan(scancode - SC_A));
+    if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(alt_scan(char('a' + scancode - SC_A)));
     switch (scancode) {
-    case SC_RETURN: case SC_KP_ENTER: return plain(13);
-    case SC_ESCAPE: return plain(27);
-    case SC_BACKSPACE: return plain(8);
-    case SC_TAB: return plain(9);
-    case SC_UP: return extended(72);
-    case SC_DOWN: return extended(80);
-    case SC_LEFT: return extended(75);
-    case SC_RIGHT: return extended(77);
-    case SC_PAGEUP: return extended(73);
-    case SC_PAGEDOWN: return extended(81);
-    case SC_HOME: return extended(71);
-    case SC_END: return extended(79);
-    case SC_INSERT: return extended(82);
-    case SC_DELETE: return extended(83);
+    case SC_RETURN: case SC_KP_ENTER: return plain(KEY_ENTER);
+    case SC_ESCAPE: return plain(KEY_ESC);
+    case SC_BACKSPACE: return plain(KEY_BACKSPACE);
+    case SC_TAB: return plain(KEY_TAB);
+    case SC_UP: return extended(SCAN_UP);
+    case SC_DOWN: return extended(SCAN_DOWN);
+    case SC_LEFT: return extended(SCAN_LEFT);
+    case SC_RIGHT: return extended(SCAN_RIGHT);
+    case SC_PAGEUP: return extended(SCAN_PAGE_UP);
+    case SC_PAGEDOWN: return extended(SCAN_PAGE_DOWN);
+    case SC_HOME: return extended(SCAN_HOME);
+    case SC_END: return extended(SCAN_END);
+    case SC_INSERT: return extended(SCAN_INSERT);
+    case SC_DELETE: return extended(SCAN_DELETE);
     default: break;
     }
     if (!numlock) {
         switch (scancode) {
-        case SC_KP_8: return extended(72);
-        case SC_KP_2: return extended(80);
-        case SC_KP_4: return extended(75);
-        case SC_KP_6: return extended(77);
-        case SC_KP_9: return extended(73);
-        case SC_KP_3: return extended(81);
-        case SC_KP_7: return extended(71);
-        case SC_KP_1: return extended(79);
-        case SC_KP_0: return extended(82);
-        case SC_KP_PERIOD: return extended(83);
+        case SC_KP_8: return extended(SCAN_UP);
+        case SC_KP_2: return extended(SCAN_DOWN);
+        case SC_KP_4: return extended(SCAN_LEFT);
+        case SC_KP_6: return extended(SCAN_RIGHT);
+        case SC_KP_9: return extended(SCAN_PAGE_UP);
+        case SC_KP_3: return extended(SCAN_PAGE_DOWN);
+        case SC_KP_7: return extended(SCAN_HOME);
+        case SC_KP_1: return extended(SCAN_END);
+        case SC_KP_0: return extended(SCAN_INSERT);
+        case SC_KP_PERIOD: return extended(SCAN_DELETE);
         default: break;
         }
     }
@@ -92,7 +87,7 @@ inline int key_text(const char* utf8, uint8_t* out, int max) {
             if (c >= 0x20 && c < 0x7F) out[n++] = c;
             ++p;
         } else if (c == 0xC3 && p[1] == 0xBC) {
-            out[n++] = 0x81;
+            out[n++] = KEY_U_UMLAUT;
             p += 2;
         } else {
             // Skip the whole sequence: the lead byte and its continuation bytes.

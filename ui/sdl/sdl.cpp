@@ -173,9 +173,9 @@ void pump_console(bool wait) {
     unsigned char c;
     ssize_t n = read(0, &c, 1);
     if (n == 1) {
-        keyboard_push(c == '\n' ? 13 : c);
+        keyboard_push(c == '\n' ? int(KEY_ENTER) : int(c));
     } else {
-        keyboard_push(27);
+        keyboard_push(KEY_ESC);  // end of input
         if (wait) SDL_Delay(kWaitMs);
     }
 }
