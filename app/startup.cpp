@@ -46,9 +46,6 @@ void wait_for_event() {
 FILE* open_reported(const char* name, const char* mode, const char* message) {
     FILE* f = tl_open(name, mode);
     if (f == nullptr) {
-        int cause = errno;
-        open_message_window();
-        errno = cause;
         error_report(message);
         wait_for_key();
     }

@@ -178,8 +178,6 @@ void show_results() {
     mouse_hide();
     int unreadable = 0;
     if (results.count > 1) {
-        // A cell's error report goes to the message window, not the menu bar.
-        open_message_window();
         for (int32_t i = 0; i < results.count; ++i) {
             const int x = 15 + 32 * (i / kCellsPerColumn), y = 32 + 32 * (i % kCellsPerColumn);
             // A record that cannot be read leaves its cell empty; the cell keeps

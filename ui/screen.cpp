@@ -135,6 +135,12 @@ void error_report(const char* message) {
     const char* cause = std::strerror(errno);
     std::fprintf(stderr, "%s: %s\n", message, cause);
     std::fflush(stderr);
+    // Whatever text window is current (the menu row after clear_work, a row of
+    // the compound-word panel), the report goes to the message window. The
+    // pointer stays as the caller had it.
+    const bool shown = pointer_shown != 0;
+    open_message_window();
+    if (!shown) mouse_hide();
     out_text(message);
     out_text(": ");
     out_text(cause);

@@ -35,8 +35,8 @@ void message_window_text(); // the text window, as drawn
 void draw_combos_button();  // "[coMbos list]" on row 23, zone 11
 
 // The error report: the message, ": ", the system's text for errno and a
-// newline on standard error, and the same line in the message window (a
-// window user sees no terminal). Does not wait.
+// newline on standard error, and the same line in the message window, which it
+// opens (a window user sees no terminal). Does not wait.
 void error_report(const char* message);
 // Waits until a key is ready, leaving it unread (polling loop).
 void wait_for_key();
