@@ -25,7 +25,6 @@
 #include "ui/zones.h"
 
 int16_t charsize = 96;
-uint8_t screen_columns = 80, screen_rows = 30;
 
 namespace {
 
@@ -96,11 +95,7 @@ int tarnelo_main() {
 
 void init_display() {
     if (!set_video_mode(VIDEO_GRAPHICS)) require_vga_mouse();
-    int width = 0, height = 0;
-    video_config(&width, &height);
     clear_screen(CLEAR_SCREEN);
-    screen_columns = uint8_t((width - 1) / 8 + 1);
-    screen_rows = uint8_t((height - 1) / 16 + 1);
     if (!zone_map_create()) shutdown();
     if (mouse_reset() == 0) require_vga_mouse();
     event_mask = EVENTS_PRESSES;
@@ -212,6 +207,4 @@ void shutdown() {
 
 void startup_reset() {
     charsize = 96;
-    screen_columns = 80;
-    screen_rows = 30;
 }

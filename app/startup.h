@@ -4,7 +4,6 @@
 #include <cstdint>
 
 extern int16_t charsize;                      // 96
-extern uint8_t screen_columns, screen_rows;   // 80, 30, from the screen size
 
 int tarnelo_main();        // the program entry: start-up, event loop, shutdown
 void init_display();

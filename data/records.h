@@ -13,9 +13,6 @@ static_assert(std::endian::native == std::endian::little,
 // Byte offset of a CharacterRecord in tarnelo3.dat; the identity of a character.
 using RecordOffset = int32_t;
 
-// A GB 2312 code: two bytes 0xA1-0xFE, then a NUL. First byte 0 = no code.
-using GbCode = uint8_t[3];
-
 #pragma pack(push, 1)
 
 // tarnelo3.dat, 96 bytes.
@@ -26,7 +23,7 @@ using GbCode = uint8_t[3];
 //    13    35   char_means     NUL-terminated English meaning
 //    48     5   char_tone      NUL-terminated free text
 //    53    35   char_strokes   NUL-terminated classes '1'-'5'
-//    88     3   gbcode         GbCode
+//    88     3   gbcode         GB 2312: two bytes 0xA1-0xFE, a NUL; first byte 0 = no code
 //    91     1   (filler)
 //    92     4   combo1         kept as read
 struct CharacterRecord {

@@ -1,5 +1,7 @@
 #include "data/streams.h"
 
+#include <cerrno>
+
 #include "data/fileio.h"
 
 FILE* xcharfileptr = nullptr;
@@ -22,4 +24,16 @@ void close_data_files() {
         tl_close(*f);
         *f = nullptr;
     }
+}
+
+RecordRead read_character(RecordOffset offset, CharacterRecord& out) {
+    if (!tl_valid_offset(xcharfileptr, offset, sizeof out)) {
+        errno = EINVAL;
+        return RECORD_MISSING;
+    }
+    if (!tl_seek(xcharfileptr, offset)) return RECORD_SEEK_FAILED;
+    CharacterRecord got;
+    if (tl_read(&got, sizeof got, xcharfileptr) != sizeof got) return RECORD_SHORT;
+    out = got;
+    return RECORD_READ;
 }

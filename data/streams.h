@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdio>
 
+#include "data/records.h"
+
 extern FILE* xcharfileptr;    // tarnelo3.dat  "r+b"
 extern FILE* xradchartptr;    // tarnelo3.rad  "rb"
 extern FILE* xf24ptr;         // tarnelo.f24   "rb"
@@ -18,3 +20,14 @@ extern FILE* xgbidxptr;       // tlgb.idx      "r+b"
 
 // Closes every open stream and sets it to nullptr.
 void close_data_files();
+
+// Reading one record of tarnelo3.dat: what became of it.
+enum RecordRead {
+    RECORD_READ,         // the record is in out
+    RECORD_MISSING,      // the offset names no whole record of the file (errno EINVAL)
+    RECORD_SEEK_FAILED,  // errno says why
+    RECORD_SHORT,        // the read delivered less than a record
+};
+// Reads the record at offset into out, which is left untouched unless the
+// whole record was read.
+RecordRead read_character(RecordOffset offset, CharacterRecord& out);

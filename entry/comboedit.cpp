@@ -29,7 +29,6 @@ ComboResume combo_resume;
 namespace {
 
 constexpr int kModeNew = 1, kModeListed = 2;
-constexpr int kPages = 5, kSlots = 10;
 constexpr int kLine = sizeof(ComboRecord);
 // Bytes 0-37 take typed text; the cursor reaches column 39 but types nothing there.
 constexpr int kLastTypedColumn = 38, kLastCursorColumn = 39;
@@ -48,7 +47,7 @@ struct PendingRewrite {
     int32_t offset;
     ComboRecord line;
 };
-PendingRewrite pending_rewrites[kPages * kSlots];
+PendingRewrite pending_rewrites[COMBO_PAGES * COMBO_SLOTS];
 int pending_rewrite_count;
 
 PendingRewrite* find_rewrite(int32_t offset) {
@@ -69,7 +68,7 @@ void mark_changed() {
     if (line_edited == 0) pending_rewrite_count = 0;  // nothing else is waiting
     PendingRewrite* p = find_rewrite(open_offset);
     if (!p) {
-        if (pending_rewrite_count == kPages * kSlots) return;  // the list holds no more lines
+        if (pending_rewrite_count == COMBO_PAGES * COMBO_SLOTS) return;  // the list holds no more lines
         p = &pending_rewrites[pending_rewrite_count++];
         p->offset = open_offset;
     }
@@ -104,7 +103,7 @@ int push_shown_code() {
 
 // The open edit goes on in its own kind; otherwise the row decides.
 void reopen() {
-    if (combo_saved == 0 ? open_mode == kModeNew : combo_page * kSlots + combo_line > combo_count)
+    if (combo_saved == 0 ? open_mode == kModeNew : combo_page * COMBO_SLOTS + combo_line > combo_count)
         open_new_combo();
     else
         open_combo();
@@ -144,7 +143,7 @@ void open_new_combo() {
 // when one waits.
 void open_combo() {
     if (combo_saved == 1) {
-        if (combo_page < 0 || combo_page >= kPages || combo_line < 1 || combo_line > kSlots) {
+        if (combo_page < 0 || combo_page >= COMBO_PAGES || combo_line < 1 || combo_line > COMBO_SLOTS) {
             beep();
             return;
         }
@@ -169,6 +168,103 @@ void open_combo() {
     if (edit_combo_line(kModeListed) == 1) start_combo_lookup();
 }
 
+namespace {
+
+// The state of one run of the line editor.
+struct LineEdit {
+    int result = 0;        // 1: a lookup was asked for
+    int second_byte = -1;  // the second GB byte of "[Write]", waiting to be pushed
+    bool done = false;
+};
+
+void save_from_line_editor() {
+    command_save();
+    current_zone = ZONE_NONE;
+    combo_saved = 1;
+    clear_upper_work();
+}
+
+// A click while the editor waits for a key.
+void line_editor_click(LineEdit& e, ZoneId zone) {
+    switch (zone) {
+    case CMD_EXIT:
+        unread_key(KEY_ESC);
+        break;
+    case CMD_SAVE:
+        save_from_line_editor();
+        unread_key(KEY_ENTER);
+        break;
+    case CMD_COMBOS:
+        e.second_byte = push_shown_code();
+        break;
+    case CMD_LOOKUP:
+        e.result = 1;
+        unread_key(KEY_ENTER);
+        break;
+    default:  // a click on the background has pushed Enter itself
+        break;
+    }
+}
+
+// An extended key: the cursor keys and the editor's Alt-keys.
+void line_editor_scan(LineEdit& e, int scan, int col) {
+    mouse_hide();
+    switch (scan) {
+    case SCAN_RIGHT:
+        if (col <= kLastCursorColumn - 1)
+            text_position(combo_row, col + 1);
+        else
+            beep();
+        break;
+    case SCAN_LEFT:
+        if (col >= 2)
+            text_position(combo_row, col - 1);
+        else
+            beep();
+        break;
+    case alt_scan('A'):
+        save_from_line_editor();
+        e.done = true;
+        break;
+    case alt_scan('L'):
+        e.result = 1;
+        unread_key(KEY_ENTER);
+        break;
+    case alt_scan('W'):
+        e.second_byte = push_shown_code();
+        break;
+    default:
+        break;
+    }
+    mouse_show();
+}
+
+// Backspace blanks the byte left of the cursor; any other byte is typed over
+// the one under it.
+void line_editor_type(int key, int col) {
+    combo_saved = 0;
+    if (key == KEY_BACKSPACE) {
+        if (col >= 2) {
+            open_text.combotext[col - 2] = ' ';
+            text_position(combo_row, col - 1);
+            out_char(' ');
+            text_position(combo_row, col - 1);
+        } else {
+            beep();
+        }
+        mark_changed();  // even at column 1: the line counts as changed
+    } else if (col > kLastTypedColumn) {
+        beep();
+    } else {
+        open_text.combotext[col - 1] = uint8_t(key);
+        // The console would ring on 7 and move on "\n"; the byte is kept.
+        out_char(key == 7 || key == '\n' ? ' ' : key);
+        mark_changed();
+    }
+}
+
+}  // namespace
+
 // The overwrite editor of the open line at the panel cursor. Ends on Enter (the
 // edit stays open), ESC or a save (the edit is closed); returns 1 when a lookup
 // was asked for ("[Lookup]", Alt-L).
@@ -178,7 +274,6 @@ int edit_combo_line(int mode) {
     combo_saved = 0;
     edit_mode = 1;
     open_mode = mode == kModeListed ? kModeListed : kModeNew;
-    int result = 0;
     show_entry(selected_offset);  // offers "[Write]" for this character
 
     text_window(3, 40, 23, 79);
@@ -186,105 +281,30 @@ int edit_combo_line(int mode) {
     text_position(combo_row, combo_column);
     text_cursor(true);
 
-    int second_byte = -1;  // the second GB byte of "[Write]", waiting to be pushed
-    bool done = false;
-    while (!done) {
+    LineEdit e;
+    while (!e.done) {
         current_zone = ZONE_NONE;
-        while (!key_ready()) {
-            switch (current_zone) {
-            case CMD_EXIT:
-                unread_key(KEY_ESC);
-                break;
-            case CMD_SAVE:
-                command_save();
-                current_zone = ZONE_NONE;
-                combo_saved = 1;
-                clear_upper_work();
-                unread_key(KEY_ENTER);
-                break;
-            case CMD_COMBOS:
-                second_byte = push_shown_code();
-                current_zone = ZONE_NONE;
-                break;
-            case CMD_LOOKUP:
-                result = 1;
-                unread_key(KEY_ENTER);
-                break;
-            default:  // a click on the background has pushed Enter itself
-                break;
-            }
-        }
+        wait_for_key_or_click([&e](ZoneId zone) { line_editor_click(e, zone); });
         const int key = read_key();
         read_back_combo_position();
         current_zone = ZONE_NONE;
         const int col = combo_column;
 
         if (key == 0) {
-            const int scan = read_key();
-            mouse_hide();
-            switch (scan) {
-            case SCAN_RIGHT:
-                if (col <= kLastCursorColumn - 1)
-                    text_position(combo_row, col + 1);
-                else
-                    beep();
-                break;
-            case SCAN_LEFT:
-                if (col >= 2)
-                    text_position(combo_row, col - 1);
-                else
-                    beep();
-                break;
-            case alt_scan('A'):
-                command_save();
-                current_zone = ZONE_NONE;
-                combo_saved = 1;
-                clear_upper_work();
-                done = true;
-                break;
-            case alt_scan('L'):
-                result = 1;
-                unread_key(KEY_ENTER);
-                break;
-            case alt_scan('W'):
-                second_byte = push_shown_code();
-                break;
-            default:
-                break;
-            }
-            mouse_show();
+            line_editor_scan(e, read_key(), col);
         } else if (key == KEY_ENTER) {
-            done = true;
+            e.done = true;
         } else if (key == KEY_ESC) {
             combo_saved = 1;
             clear_upper_work();
             show_entry(current_offset);
-            done = true;
-        } else if (key == KEY_BACKSPACE) {
-            combo_saved = 0;
-            if (col >= 2) {
-                open_text.combotext[col - 2] = ' ';
-                text_position(combo_row, col - 1);
-                out_char(' ');
-                text_position(combo_row, col - 1);
-            } else {
-                beep();
-            }
-            mark_changed();  // even at column 1: the line counts as changed
+            e.done = true;
         } else {
-            combo_saved = 0;
-            if (col > kLastTypedColumn) {
-                beep();
-            } else {
-                open_text.combotext[col - 1] = uint8_t(key);
-                // The console would ring on 7 and move on "\n"; the byte is kept.
-                out_char(key == 7 || key == '\n' ? ' ' : key);
-                mark_changed();
-            }
+            line_editor_type(key, col);
         }
         // Only one key can be held back: the second byte follows once the
         // first has been taken.
-        if (second_byte >= 0 && unread_key(second_byte)) second_byte = -1;
+        if (e.second_byte >= 0 && unread_key(e.second_byte)) e.second_byte = -1;
     }
 
     read_back_combo_position();
@@ -293,7 +313,7 @@ int edit_combo_line(int mode) {
         open_column = combo_column;
     }
     text_cursor(false);
-    return result;
+    return e.result;
 }
 
 // Leaves the open line for a lookup; the line, its slot and the cursor wait.
@@ -333,16 +353,13 @@ void end_combo_lookup() {
     combo_line = combo_resume.line;
     load_combos(combo_resume.owner);
     combo_page = combo_resume.page;
-    if (combo_page < 0 || combo_page >= kPages) combo_page = 0;
+    if (combo_page < 0 || combo_page >= COMBO_PAGES) combo_page = 0;
     show_combo_page(combo_page);
     combo_list_mode = 0;
     draw_edit_menu();
 
     text_window(3, 40, 23, 79);
-    text_position(21, 1);
-    text_color(COLOR_YELLOW);
-    out_text("[Lookup]");
-    zone_fill(40, 23, 47, 23, CMD_LOOKUP);
+    draw_lookup_button();
 
     std::memcpy(combo_buffer.combotext, combo_resume.combotext, sizeof combo_buffer.combotext);
     combo_row = combo_resume.row;

@@ -18,20 +18,19 @@
 #include "ui/screen.h"
 #include "ui/zones.h"
 
-int32_t combo_offsets[5][10];
+int32_t combo_offsets[COMBO_PAGES][COMBO_SLOTS];
 int16_t combo_count, combo_page, combo_row, combo_column, combo_line;
 ComboRecord combo_buffer;
 uint8_t combo_codes[100][3];
 
 namespace {
 
-constexpr int kPages = 5, kSlots = 10;
-constexpr int kMaxLines = kPages * kSlots;
+constexpr int kMaxLines = COMBO_PAGES * COMBO_SLOTS;
 // combo_codes has one entry per zone id 20-119; a page's later hanzi get none,
 // so next_zone_id never passes 120 and the result grid beside the panel always
 // starts inside the range the dispatcher can tell apart from panel cells.
 constexpr int kCodeLimit = ZONE_FIRST_DYNAMIC + 100;
-constexpr int kLastCursorRow = 2 * kSlots - 1;  // window row of line 10
+constexpr int kLastCursorRow = 2 * COMBO_SLOTS - 1;  // window row of line 10
 constexpr int kLastCursorColumn = 40;           // window column of screen column 79
 
 // A cell of a result grid (a zone from 20 up) in the work area left of the panel.
@@ -73,9 +72,17 @@ void load_combos(RecordOffset offset) {
            tl_read(&combodex, sizeof combodex, xcombodexptr) == sizeof combodex) {
         if (combodex.coffset != offset) continue;
         if (!tl_valid_offset(xcombosptr, combodex.combodexoffset, sizeof(ComboRecord))) continue;
-        combo_offsets[combo_count / kSlots][combo_count % kSlots] = combodex.combodexoffset;
+        combo_offsets[combo_count / COMBO_SLOTS][combo_count % COMBO_SLOTS] = combodex.combodexoffset;
         ++combo_count;
     }
+}
+
+// "[Lookup]" on the panel's last row, in the panel's text window.
+void draw_lookup_button() {
+    text_position(21, 1);
+    text_color(COLOR_YELLOW);
+    out_text("[Lookup]");
+    zone_fill(40, 23, 47, 23, CMD_LOOKUP);
 }
 
 void draw_combo_panel(int colour) {
@@ -100,7 +107,7 @@ void draw_combo_panel(int colour) {
 // row under the cursor in browse_combos stays the slot that opens.
 void show_combo_page(int16_t page) {
     if (page < 0) page = 0;
-    if (page >= kPages) page = kPages - 1;
+    if (page >= COMBO_PAGES) page = COMBO_PAGES - 1;
     // A result grid beside the panel numbers its cells from the next_zone_id of
     // the page it was looked up from; this page renumbers, so the grid goes.
     if (result_grid_beside_panel()) clear_left_work();
@@ -111,7 +118,7 @@ void show_combo_page(int16_t page) {
     mouse_hide();
     text_position(1, 1);
     read_back_combo_position();
-    for (int s = 0; s < kSlots; ++s) {
+    for (int s = 0; s < COMBO_SLOTS; ++s) {
         int32_t off = combo_offsets[page][s];
         if (off <= 0) continue;
         ComboRecord combos;
@@ -164,6 +171,66 @@ void draw_combo_line() {
     text_position(combo_row, 1);
 }
 
+namespace {
+
+// A click while the panel waits for a key: EXIT and the page buttons act as
+// their keys; a click on a line puts the cursor there and opens it, and one on
+// the gap row above a line picks that line. Rows 22-23 would be a line 11
+// that has no slot: they give line 10.
+void panel_click(ZoneId zone) {
+    if (zone == CMD_EXIT) {
+        unread_key(KEY_ESC);
+    } else if (zone == ZONE_PAGE_UP) {
+        unread_key(SCAN_PAGE_UP);
+    } else if (zone == ZONE_PAGE_DOWN) {
+        unread_key(SCAN_PAGE_DOWN);
+    } else if (zone >= ZONE_PANEL && zone < ZONE_PAGE_UP) {
+        int row = (pointer_row / 2) * 2 - 1;
+        int col = int(pointer_column) - 39;
+        if (row < 1) row = 1;
+        if (row > kLastCursorRow) row = kLastCursorRow;
+        if (col < 1) col = 1;
+        if (col > kLastCursorColumn) col = kLastCursorColumn;
+        text_cursor(false);
+        mouse_hide();
+        text_position(row, col);
+        read_back_combo_position();
+        text_cursor(true);
+        mouse_move(pointer_x, pointer_y + 32);
+        mouse_show();
+        unread_key(KEY_ENTER);
+    }
+}
+
+// Up and Down move the cursor a line, the Page keys turn the page. The key's
+// code alone is read, so the letters with the same codes act alike.
+void move_panel_cursor(int key) {
+    switch (key) {
+    case SCAN_UP:
+        if (combo_row >= 3) combo_row -= 2;
+        text_position(combo_row, combo_column);
+        break;
+    case SCAN_DOWN:
+        if (combo_row <= kLastCursorRow - 2) combo_row += 2;
+        text_position(combo_row, combo_column);
+        break;
+    case SCAN_PAGE_UP:
+    case SCAN_PAGE_DOWN:
+        if (key == SCAN_PAGE_UP ? combo_page <= COMBO_PAGES - 2 : combo_page >= 1) {
+            combo_page = int16_t(combo_page + (key == SCAN_PAGE_UP ? 1 : -1));
+            text_position(1, 1);
+            text_cursor(false);
+            show_combo_page(combo_page);
+            text_cursor(true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
 // The cursor loop over the panel that show_combo_page(0) has just drawn. Enter
 // (or a click on a line) hands the line under the cursor to the line editor:
 // a listed line to open_combo, a row below the list to open_new_combo. ESC, or
@@ -182,65 +249,15 @@ void browse_combos() {
     bool escaped = false;
     int key = 0;
     do {
-        while (!key_ready()) {
-            ZoneId z = current_zone;
-            if (z == 10) {
-                unread_key(KEY_ESC);
-            } else if (z == ZONE_PAGE_UP) {
-                unread_key(SCAN_PAGE_UP);
-            } else if (z == ZONE_PAGE_DOWN) {
-                unread_key(SCAN_PAGE_DOWN);
-            } else if (z >= ZONE_PANEL && z < ZONE_PAGE_UP) {
-                // A click on a line puts the cursor there and opens it; a
-                // click on the gap row above a line picks that line. Rows
-                // 22-23 would be a line 11 that has no slot: they give line 10.
-                int row = (pointer_row / 2) * 2 - 1;
-                int col = int(pointer_column) - 39;
-                if (row < 1) row = 1;
-                if (row > kLastCursorRow) row = kLastCursorRow;
-                if (col < 1) col = 1;
-                if (col > kLastCursorColumn) col = kLastCursorColumn;
-                text_cursor(false);
-                mouse_hide();
-                text_position(row, col);
-                read_back_combo_position();
-                text_cursor(true);
-                mouse_move(pointer_x, pointer_y + 32);
-                mouse_show();
-                unread_key(KEY_ENTER);
-            }
-        }
+        wait_for_key_or_click(panel_click);
         key = read_key();
         if (key == 0) key = read_key();
         current_zone = ZONE_NONE;
-
-        switch (key) {
-        case KEY_ENTER:
-            break;
-        case KEY_ESC:
+        if (key == KEY_ESC) {
             key = KEY_ENTER;
             escaped = true;
-            break;
-        case SCAN_UP:
-            if (combo_row >= 3) combo_row -= 2;
-            text_position(combo_row, combo_column);
-            break;
-        case SCAN_DOWN:
-            if (combo_row <= kLastCursorRow - 2) combo_row += 2;
-            text_position(combo_row, combo_column);
-            break;
-        case SCAN_PAGE_UP:
-        case SCAN_PAGE_DOWN:
-            if (key == SCAN_PAGE_UP ? combo_page <= kPages - 2 : combo_page >= 1) {
-                combo_page = int16_t(combo_page + (key == SCAN_PAGE_UP ? 1 : -1));
-                text_position(1, 1);
-                text_cursor(false);
-                show_combo_page(combo_page);
-                text_cursor(true);
-            }
-            break;
-        default:
-            break;
+        } else if (key != KEY_ENTER) {
+            move_panel_cursor(key);
         }
         read_back_combo_position();
         combo_line = int16_t((combo_row + 1) / 2);
@@ -253,13 +270,10 @@ void browse_combos() {
         message_window_text();
         return;
     }
-    text_position(21, 1);
-    text_color(COLOR_YELLOW);
-    out_text("[Lookup]");
-    zone_fill(40, 23, 47, 23, CMD_LOOKUP);
+    draw_lookup_button();
     text_color(COLOR_LIGHT_RED);
     text_position(combo_row, combo_column);
-    if (combo_page * kSlots + combo_line > combo_count)
+    if (combo_page * COMBO_SLOTS + combo_line > combo_count)
         open_new_combo();
     else
         open_combo();

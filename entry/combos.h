@@ -5,18 +5,24 @@
 
 #include "data/records.h"
 
-extern int32_t combo_offsets[5][10];  // line offsets in tlcombos.dat by page and slot; 0 = empty
+// The panel shows ten lines a page, five pages: the first 50 lines of a character.
+enum { COMBO_PAGES = 5, COMBO_SLOTS = 10 };
+
+extern int32_t combo_offsets[COMBO_PAGES][COMBO_SLOTS];  // line offsets in tlcombos.dat by page and slot; 0 = empty
 extern int16_t combo_count;           // tlcombos.dex entries found for the character
 extern int16_t combo_page;            // the page shown, 0-4
 extern int16_t combo_row, combo_column;  // panel text position of the cursor / the line drawn
 extern int16_t combo_line;            // the line under the cursor, 1-10
-extern ComboRecord combo_buffer;      // the line read last; the line being edited
+// The line draw_combo_line draws: each line a page display reads, or the open
+// line of the line editor when it is drawn again (the editor keeps its own copy).
+extern ComboRecord combo_buffer;
 extern uint8_t combo_codes[100][3];   // GB code of each hanzi cell of the page, by zone id - 20
 
 void load_combos(RecordOffset offset);
 void draw_combo_panel(int colour);
 void show_combo_page(int16_t page);
 void draw_combo_line();
+void draw_lookup_button();  // "[Lookup]", zone CMD_LOOKUP, in the panel's text window
 void browse_combos();
 
 // combo_row, combo_column := the text position read back.

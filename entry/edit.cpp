@@ -59,14 +59,8 @@ void show_save_problem() {
 
 // Reads the record under edit straight from the database into edit_record.
 void load_edit_record() {
-    CharacterRecord character;
-    edit_record_loaded = tl_valid_offset(xcharfileptr, current_offset, sizeof character) &&
-                         tl_seek(xcharfileptr, current_offset) &&
-                         tl_read(&character, sizeof character, xcharfileptr) == sizeof character;
-    if (edit_record_loaded)
-        edit_record = character;
-    else
-        std::memset(&edit_record, 0, sizeof edit_record);
+    edit_record_loaded = read_character(current_offset, edit_record) == RECORD_READ;
+    if (!edit_record_loaded) std::memset(&edit_record, 0, sizeof edit_record);
 }
 
 // Rewrites entry k of an index file: seek, write, flush. The entry must lie

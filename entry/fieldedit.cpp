@@ -85,8 +85,7 @@ void edit_fields() {
 
     int key = 0;
     do {
-        while (!key_ready()) {
-            const ZoneId zone = current_zone;
+        wait_for_key_or_click([](ZoneId zone) {
             if (zone == CMD_EXIT) {
                 unread_key(KEY_ESC);
             } else if (zone == CMD_SAVE) {
@@ -94,7 +93,7 @@ void edit_fields() {
                 current_zone = ZONE_NONE;
                 unread_key(KEY_ESC);
             }
-        }
+        });
         key = read_key();
         if (key == 0) key = read_key();
         if (f >= kFieldCount) f = 0;

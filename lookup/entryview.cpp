@@ -46,12 +46,7 @@ void write_number(int row, int col, const char* format, int a, int b = 0) {
 // (no whole record there, or the seek or read fails) leaves an empty record,
 // never the previous character's data.
 bool load_record(RecordOffset offset) {
-    CharacterRecord got;
-    if (tl_valid_offset(xcharfileptr, offset, sizeof got) && tl_seek(xcharfileptr, offset) &&
-        tl_read(&got, sizeof got, xcharfileptr) == sizeof got) {
-        record_buffer = got;
-        return true;
-    }
+    if (read_character(offset, record_buffer) == RECORD_READ) return true;
     std::memset(&record_buffer, 0, sizeof record_buffer);
     return false;
 }

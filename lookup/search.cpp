@@ -60,20 +60,6 @@ bool same_gbcode(const uint8_t* a, const uint8_t* b) {
     return true;
 }
 
-// Reads the record at offset into record; false (record untouched) when the
-// offset names no whole record of the database or the seek or read fails.
-bool read_record(RecordOffset offset, CharacterRecord& record) {
-    if (!tl_valid_offset(xcharfileptr, offset, sizeof(CharacterRecord))) {
-        errno = EINVAL;
-        return false;
-    }
-    if (!tl_seek(xcharfileptr, offset)) return false;
-    CharacterRecord got;
-    if (tl_read(&got, sizeof got, xcharfileptr) != sizeof got) return false;
-    record = got;
-    return true;
-}
-
 }  // namespace
 
 int32_t result_capacity() {
@@ -182,7 +168,7 @@ void show_results() {
             const int x = 15 + 32 * (i / kCellsPerColumn), y = 32 + 32 * (i % kCellsPerColumn);
             // A record that cannot be read leaves its cell empty; the cell keeps
             // its place and its zone, so the cells after it stay where they are.
-            if (!read_record(results.offsets[i], record_buffer)) {
+            if (read_character(results.offsets[i], record_buffer) != RECORD_READ) {
                 error_report("Can't access this record.");
                 ++unreadable;
             } else if (record_buffer.gbcode[0] == 0) {

@@ -136,16 +136,14 @@ void search_stroke_order() {
         StrokeIndexEntry strokes;
         while (tl_read(&strokes, sizeof strokes, xscidxptr) == sizeof strokes) {
             if (strokes.total_strokes != drawn_count) continue;
-            // An offset from a damaged index names no record: skip it rather
-            // than read past the database or across two records.
-            if (!tl_valid_offset(xcharfileptr, strokes.coffset, sizeof(CharacterRecord))) continue;
-            if (!tl_seek(xcharfileptr, strokes.coffset)) {
+            // An offset from a damaged index names no record, and a short read
+            // holds no whole one: neither is ever a match.
+            const RecordRead got = read_character(strokes.coffset, record_buffer);
+            if (got == RECORD_SEEK_FAILED) {
                 error_report("main dbf seek error");
                 wait_for_key();
-                continue;
             }
-            if (tl_read(&record_buffer, sizeof record_buffer, xcharfileptr) != sizeof record_buffer)
-                continue;  // a short read holds parts of two records: never a match
+            if (got != RECORD_READ) continue;
             // Bounded: a damaged record may lack its NUL; drawn_strokes never
             // does, so 35 bytes always decide.
             if (std::strncmp(record_buffer.char_strokes, drawn_strokes, sizeof drawn_strokes) == 0)

@@ -31,13 +31,6 @@ namespace {
 int16_t charsize;             // database record size, the read size
 CharacterRecord character;    // database record last read
 ComboRecord combos;           // compound-word record last read
-// The entries last written to tlcombos.dex, tlsc.idx, tlrad.idx, tlpy.idx,
-// tlgb.idx (entries are built in blocks, see Block output). Fillers are 0.
-ComboIndexEntry combodex;
-StrokeIndexEntry strokes;
-RadicalIndexEntry rad;
-PinyinIndexEntry py;
-GbIndexEntry gb;
 int32_t idxoffset;            // RecordOffset of the database record last read
 
 FILE* xcharfileptr;   // tarnelo3.dat "r+b" (only read, but must be writable)
@@ -104,11 +97,6 @@ void reset_state() {
     charsize = 0;
     character = {};
     combos = {};
-    combodex = {};
-    strokes = {};
-    rad = {};
-    py = {};
-    gb = {};
     idxoffset = 0;
     xcharfileptr = xcombosptr = nullptr;
     xradidxptr = xscidxptr = xgbidxptr = xcombodexptr = xpyidxptr = nullptr;
@@ -175,23 +163,21 @@ void write_entries(const void* block, size_t size, size_t n, FILE*& f, const cha
 
 void write_combo_block() {
     if (batched == 0) return;
-    combodex = combodex_block[batched - 1];
-    write_entries(combodex_block, sizeof combodex, batched, xcombodexptr,
+    write_entries(combodex_block, sizeof(ComboIndexEntry), batched, xcombodexptr,
                   "error writing combos index");
     batched = 0;
 }
 
 void write_character_blocks() {
     if (batched == 0) return;
-    rad = rad_block[batched - 1];
-    strokes = sc_block[batched - 1];
-    py = py_block[batched - 1];
-    gb = gb_block[batched - 1];
-    write_entries(rad_block, sizeof rad, batched, xradidxptr, "error writing to radical index");
-    write_entries(sc_block, sizeof strokes, batched, xscidxptr,
+    write_entries(rad_block, sizeof(RadicalIndexEntry), batched, xradidxptr,
+                  "error writing to radical index");
+    write_entries(sc_block, sizeof(StrokeIndexEntry), batched, xscidxptr,
                   "error writing to stroke count index");
-    write_entries(py_block, sizeof py, batched, xpyidxptr, "error writing to pinyin index");
-    write_entries(gb_block, sizeof gb, batched, xgbidxptr, "error writing to guobiao index");
+    write_entries(py_block, sizeof(PinyinIndexEntry), batched, xpyidxptr,
+                  "error writing to pinyin index");
+    write_entries(gb_block, sizeof(GbIndexEntry), batched, xgbidxptr,
+                  "error writing to guobiao index");
     batched = 0;
 }
 
@@ -251,9 +237,8 @@ void character_pass() {
         position += charsize;
         idxoffset = int32_t(position - int64_t(charsize));
 
-        // Each entry is built in its block slot; rad, strokes, py and gb then
-        // take the last entry of each block (write_character_blocks). Building
-        // them field by field and copying them whole would stall every copy.
+        // Each entry is built in its block slot: building entries field by
+        // field elsewhere and copying them whole would stall every copy.
         RadicalIndexEntry& r = rad_block[batched];
         r.radical = character.rad_num;
         r.coffset = idxoffset;

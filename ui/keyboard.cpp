@@ -48,8 +48,6 @@ void flush_keys() { type_ahead.clear(); }
 
 void beep() { backend_beep(); }
 
-void platform_idle() { backend_pump(true); }
-
 [[noreturn]] void platform_exit(int status) { backend_exit(status); }
 
 void keyboard_reset() {

@@ -57,11 +57,9 @@ void read_line(char* buffer, int maximum) {
         // Clicks on pad keys and other dynamic cells arrive as keys; clicks on
         // the menu bar and fixed buttons (1-19) are dropped. A click on the
         // background needs nothing here: the pointer handler pushed Enter.
-        while (!key_ready()) {
-            ZoneId zone = current_zone;
-            if (zone != ZONE_NONE && zone >= ZONE_FIRST_DYNAMIC) unread_key(zone);
-            current_zone = ZONE_NONE;
-        }
+        wait_for_key_or_click([](ZoneId zone) {
+            if (zone >= ZONE_FIRST_DYNAMIC) unread_key(zone);
+        });
         int ch = read_key();
         if (ch == KEY_ENTER) {
             buffer[count] = 0;

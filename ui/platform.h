@@ -69,9 +69,5 @@ void beep();
 // Ends the process with this status (the headless backend throws ProgramExit).
 [[noreturn]] void platform_exit(int status);
 
-// Called by waits that found nothing pending: lets the backend sleep briefly
-// and present the picture. The keyboard services call it themselves.
-void platform_idle();
-
 // Resets every service to its state at process start (tests).
 void platform_reset();

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/platform.h"
+#include "ui/zones.h"
+
 // Which list the dynamic zones belong to: 'c' result grid, 'b' compound-word
 // panel, 'r' radical chart, '#' on-screen key pad. Written by the searches,
 // the chart, the panel and the pads.
@@ -40,5 +43,18 @@ void draw_combos_button();  // "[coMbos list]" on row 23, zone 11
 void error_report(const char* message);
 // Waits until a key is ready, leaving it unread (polling loop).
 void wait_for_key();
+// As wait_for_key; meanwhile the zone of each pointer event goes once to
+// on_click, which turns the clicks it knows into keys (unread_key) or acts on
+// them, and is then taken as handled. A click on the background has pushed
+// Enter by itself.
+template <class OnClick>
+void wait_for_key_or_click(OnClick on_click) {
+    while (!key_ready()) {
+        const ZoneId zone = current_zone;
+        if (zone == ZONE_NONE) continue;
+        current_zone = ZONE_NONE;
+        on_click(zone);
+    }
+}
 
 void screen_reset();
