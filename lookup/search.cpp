@@ -19,7 +19,6 @@
 ResultList results;
 CharacterRecord record_buffer;
 RecordOffset selected_offset;
-ZoneId next_zone_id = ZONE_FIRST_DYNAMIC;
 int32_t results_matched;
 
 namespace {
@@ -216,6 +215,5 @@ void search_reset() {
     std::memset(&results, 0, sizeof results);
     std::memset(&record_buffer, 0, sizeof record_buffer);
     selected_offset = 0;
-    next_zone_id = ZONE_FIRST_DYNAMIC;
     results_matched = 0;
 }

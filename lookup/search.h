@@ -13,7 +13,6 @@ struct ResultList {
 extern ResultList results;          // filled by every search, in index order
 extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
 extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
-extern ZoneId next_zone_id;            // first dynamic zone id not taken by the compound-word panel
 extern int32_t results_matched;        // matches of the last search, shown or not (>= results.count)
 
 // How many results the grid can show now: ids from next_zone_id stay below 200,

@@ -9,6 +9,7 @@
 #include "ui/zones.h"
 
 char list_context = 'c';
+ZoneId next_zone_id = ZONE_FIRST_DYNAMIC;
 int16_t menu_level = 0;
 uint8_t edit_mode = 0, combo_saved = 1, combo_list_mode = 0;
 
@@ -154,6 +155,7 @@ void wait_for_key() {
 
 void screen_reset() {
     list_context = 'c';
+    next_zone_id = ZONE_FIRST_DYNAMIC;
     menu_level = 0;
     edit_mode = 0;
     combo_saved = 1;

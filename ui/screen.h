@@ -12,6 +12,10 @@
 // panel, 'r' radical chart, '#' on-screen key pad. Written by the searches,
 // the chart, the panel and the pads.
 extern char list_context;
+// The first dynamic zone id the compound-word panel has not given to a hanzi
+// cell; a result grid beside the panel numbers its cells from here. Written by
+// the panel's page display and reset by the line editor's lookup.
+extern ZoneId next_zone_id;
 // 0 title screen, 1 lookup menu, 2 edit menu. Written by show_title,
 // draw_lookup_menu and draw_edit_menu.
 extern int16_t menu_level;
