@@ -20,6 +20,8 @@ TEST(ClassifyStroke, Directions) {
         {"12 deg below right is 4", 10, 2.13f, '4'},
         {"(400,100)->(403,104)", 3, 4, '4'},
         {"no movement", 0, 0, '2'},
+        // 59.97 deg by 180/pi; the calibration factor puts it just past 60.
+        {"calibration stroke (100,-173)", 100, -173, '5'},
     };
     for (const Case& c : cases) EXPECT_EQ(classify_stroke(c.dx, c.dy), c.want) << c.name;
 }

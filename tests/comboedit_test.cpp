@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kLine = sizeof(ComboRecord);
 
-void click_cell(int row, int col) { script_click((col - 1) * 8 + 4, (row - 1) * 16 + 8); }
 void right(int n) {
     for (int i = 0; i < n; ++i) script_ext(77);
 }
@@ -91,6 +90,7 @@ TEST_F(LineEditor, Keys) {
          "a\xB4\xF3" "b", 0},
         {"Alt-W at column 38 keeps the first byte only", [] { right(37); script_alt('w'); },
          write38.c_str(), 1},
+        {"byte 0x80 is kept as typed", [] { script_key(0x80); script_text("b"); }, "\x80" "b", 0},
         {"other extended keys do nothing", [] { script_ext(72); script_ext(80); script_text("a"); }, "a", 0},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr int kLine = sizeof(ComboRecord);
-
-// Pixel at the middle of screen cell (row, col), both 1-based.
-int cell_x(int col) { return (col - 1) * 8 + 4; }
-int cell_y(int row) { return (row - 1) * 16 + 8; }
-void click_cell(int row, int col) { script_click(cell_x(col), cell_y(row)); }
-
-
 
 // A fresh program past its title screen, on the files of the current directory.
 void start_program() {
@@ -160,31 +154,77 @@ TEST_F(ComboPanel, PagingThirteenLines) {
     EXPECT_EQ(panel_row(3), "line 01");
 }
 
-TEST_F(ComboPanel, LineLayoutAtTheRightEdge) {
+// How a line's bytes become cells: a byte above 0x80 and the byte after it
+// are one GB code, a 16-dot glyph over two columns with a zone and a
+// combo_codes entry (the first 100 of a page only); any other byte, 0x80
+// included, is one console character.
+TEST_F(ComboPanel, LineLayout) {
+    struct Row { int row; std::string text; };
+    struct Cell { int row, col; ZoneId zone; };
+    struct Code { int index; std::string bytes; };  // the first bytes.size() of combo_codes[index]
+    struct Pixel { int x, y, colour; };
+    struct Case {
+        const char* name;
+        std::vector<ComboRecord> lines;  // the owner's, in file order
+        std::vector<Row> rows;
+        std::vector<Cell> cells;
+        std::vector<Code> codes;
+        int next_zone;
+        std::vector<Pixel> pixels;
+    };
+
     const std::string full = "abcdefghijklmnopqrstuvwxyz0123456789ABC";  // 39 columns
     ComboRecord tail = make_combo(owner, std::string(38, '-'));
     tail.combotext[38] = 0xB0;  // first byte of a code; byte 39 (0) completes it
     ComboRecord spill = make_combo(owner, std::string(38, '=') + "\xB0");
     spill.combotext[39] = 0xA1;  // a file that broke the rule: B0A1 is a whole code
-    write_combos({make_combo(-1, "x"), make_combo(owner, full), tail, spill});
+    std::vector<ComboRecord> crowded;  // 190 hanzi
+    for (int l = 0; l < 10; ++l) {
+        std::string text;
+        for (int k = 0; k < 19; ++k) text += {char(0xB0 + l), char(0xA1 + k)};
+        crowded.push_back(make_combo(owner, text));
+    }
 
-    open_panel(owner);
-    ASSERT_EQ(combo_count, 3);
-    EXPECT_EQ(panel_row(3), full);
-    EXPECT_EQ(panel_row(5), std::string(38, '-'));
-    EXPECT_EQ(panel_row(7), std::string(38, '='));
-
-    // Both codes stand in screen columns 78-79 with a zone of their own.
-    EXPECT_EQ(zone_at(5, 78), 20);
-    EXPECT_EQ(zone_at(5, 79), 20);
-    EXPECT_EQ(zone_at(7, 78), 21);
-    EXPECT_EQ(std::memcmp(combo_codes[0], "\xB0\x00\x00", 3), 0);
-    EXPECT_EQ(std::memcmp(combo_codes[1], "\xB0\xA1\x00", 3), 0);
-    EXPECT_EQ(next_zone_id, 22);
-    // The glyph of B0A1 (a frame of ink in the test font) fills its two cells.
-    EXPECT_EQ(pixel_at(616, 96), 15);
-    EXPECT_EQ(pixel_at(631, 111), 15);
-    EXPECT_EQ(pixel_at(617, 97), 0);
+    const Case cases[] = {
+        // Both codes stand in screen columns 78-79 with a zone of their own; the
+        // glyph of B0A1 (a frame of ink in the test font) fills its two cells.
+        {"codes at the right edge",
+         {make_combo(owner, full), tail, spill},
+         {{3, full}, {5, std::string(38, '-')}, {7, std::string(38, '=')}},
+         {{5, 78, 20}, {5, 79, 20}, {7, 78, 21}},
+         {{0, std::string("\xB0\x00\x00", 3)}, {1, std::string("\xB0\xA1\x00", 3)}},
+         22,
+         {{616, 96, 15}, {631, 111, 15}, {617, 97, 0}}},
+        // Hanzi 100 (line 6, the fifth) is the last with a zone and a code; the
+        // rest are drawn but not clickable.
+        {"more hanzi than the code table", crowded, {},
+         {{13, 48, 119}, {13, 50, ZONE_PANEL}, {21, 76, ZONE_PANEL}},
+         {{99, "\xB5\xA5"}},
+         120,
+         {{392, 192, 15}, {608, 320, 15}}},
+        // 0x80 is no lead byte: it takes one column, and B0A1 after it is a code.
+        {"byte 0x80 is one character", {make_combo(owner, "a\x80\xB0\xA1" "b")},
+         {{3, "a\x80  b"}},
+         {{3, 41, ZONE_PANEL}, {3, 42, 20}, {3, 43, 20}, {3, 44, ZONE_PANEL}},
+         {{0, std::string("\xB0\xA1\x00", 3)}},
+         21,
+         {{328, 32, 15}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ComboRecord> lines{make_combo(-1, "x")};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        write_combos(lines);
+        open_panel(owner);
+        ASSERT_EQ(combo_count, int(c.lines.size()));
+        for (const Row& r : c.rows) EXPECT_EQ(panel_row(r.row), r.text) << "row " << r.row;
+        for (const Cell& z : c.cells) EXPECT_EQ(zone_at(z.row, z.col), z.zone) << z.row << "," << z.col;
+        for (const Code& k : c.codes)
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(combo_codes[k.index]), k.bytes.size()), k.bytes)
+                << "code " << k.index;
+        EXPECT_EQ(next_zone_id, c.next_zone);
+        for (const Pixel& p : c.pixels) EXPECT_EQ(pixel_at(p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
 }
 
 // Zones 20 and up name the hanzi of the page in order; in edit mode the codes
@@ -218,58 +258,56 @@ TEST_F(ComboPanel, HanziCellsAndTheirZones) {
     save_screen("combos_panel_hanzi");
 }
 
-// A page of 190 hanzi: the first 100 get zones 20-119 and codes, the rest are
-// drawn but not clickable, and next_zone_id stays at 120.
-TEST_F(ComboPanel, MoreHanziThanTheCodeTable) {
-    std::vector<ComboRecord> lines{make_combo(-1, "x")};
-    for (int l = 0; l < 10; ++l) {
-        std::string text;
-        for (int k = 0; k < 19; ++k) text += {char(0xB0 + l), char(0xA1 + k)};
-        lines.push_back(make_combo(owner, text));
+// Which index entries make the owner's list: file order, entries that name no
+// whole line of tlcombos.dat left out, the first fifty kept, and the line at
+// offset 0 (which cannot be told from an empty slot) counted and kept in its
+// row, blank, so that every later line opens from the row it is on.
+TEST_F(ComboPanel, ListedLines) {
+    struct Row { int row; const char* text; };
+    struct Case {
+        const char* name;
+        std::function<void()> files;
+        int count;
+        int32_t last;  // the offset of the last line listed
+        int page;      // the page whose rows are checked (0-4)
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"the first fifty of 53", [&] { write_lines(53); }, 50, line_offset(50), 4,
+         {{3, "line 41"}, {21, "line 50"}}},
+        {"damaged index entries are skipped",
+         [&] {
+             write_lines(2);
+             const long length = long(read_file("tlcombos.dat").size());
+             std::string dex = read_file("tlcombos.dex");
+             for (int32_t bad : {int32_t(length), int32_t(-kLine), int32_t(kLine + 2), int32_t(length - 20),
+                                 int32_t(0x7FFFFFF0)}) {
+                 ComboIndexEntry e{bad, owner};
+                 dex.append(reinterpret_cast<const char*>(&e), sizeof e);
+             }
+             dex.append("\x01\x02\x03", 3);  // a torn last entry
+             write_file("tlcombos.dex", dex);
+         },
+         2, line_offset(2), 0, {{3, "line 01"}, {5, "line 02"}, {7, ""}}},
+        {"the line at offset zero is counted, not drawn",
+         [&] {
+             write_combos({make_combo(owner, "at offset zero"), make_combo(other, "someone else's"),
+                           make_combo(owner, "second"), make_combo(owner, "third")});
+         },
+         3, 3 * kLine, 0, {{3, ""}, {5, "second"}, {7, "third"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.files();
+        open_panel(owner);
+        ASSERT_EQ(combo_count, c.count);
+        EXPECT_EQ(combo_offsets[(c.count - 1) / 10][(c.count - 1) % 10], c.last);
+        for (int i = 0; i < c.page; ++i) {
+            script_ext(73);
+            run_main_loop();
+        }
+        for (const Row& r : c.rows) EXPECT_EQ(panel_row(r.row), r.text) << "row " << r.row;
     }
-    write_combos(lines);
-    open_panel(owner);
-    EXPECT_EQ(next_zone_id, 120);
-    // Hanzi 100 (line 6, the fifth) is the last with a zone; the sixth has none.
-    EXPECT_EQ(zone_at(13, 48), 119);
-    EXPECT_EQ(std::memcmp(combo_codes[99], "\xB5\xA5", 2), 0);
-    EXPECT_EQ(zone_at(13, 50), ZONE_PANEL);
-    EXPECT_EQ(pixel_at(392, 192), 15);  // still drawn
-    EXPECT_EQ(zone_at(21, 76), ZONE_PANEL);
-    EXPECT_EQ(pixel_at(608, 320), 15);
-}
-
-TEST_F(ComboPanel, KeepsTheFirstFiftyLines) {
-    write_lines(53);
-    open_panel(owner);
-    EXPECT_EQ(combo_count, 50);
-    EXPECT_EQ(combo_offsets[4][9], line_offset(50));
-    for (int i = 0; i < 4; ++i) {
-        script_ext(73);
-        run_main_loop();
-    }
-    EXPECT_EQ(panel_row(3), "line 41");
-    EXPECT_EQ(panel_row(21), "line 50");
-}
-
-// Index entries whose offset names no whole line of tlcombos.dat are left out.
-TEST_F(ComboPanel, DamagedIndexEntriesAreSkipped) {
-    write_lines(2);
-    long length = long(read_file("tlcombos.dat").size());
-    std::string dex = read_file("tlcombos.dex");
-    for (int32_t bad : {int32_t(length), int32_t(-kLine), int32_t(kLine + 2), int32_t(length - 20),
-                        int32_t(0x7FFFFFF0)}) {
-        ComboIndexEntry e{bad, owner};
-        dex.append(reinterpret_cast<const char*>(&e), sizeof e);
-    }
-    dex.append("\x01\x02\x03", 3);  // a torn last entry
-    write_file("tlcombos.dex", dex);
-
-    open_panel(owner);
-    EXPECT_EQ(combo_count, 2);
-    EXPECT_EQ(panel_row(3), "line 01");
-    EXPECT_EQ(panel_row(5), "line 02");
-    EXPECT_EQ(panel_row(7), "");
 }
 
 // A line that cannot be read leaves its row blank instead of showing the line
@@ -285,37 +323,20 @@ TEST_F(ComboPanel, UnreadableLineLeavesItsRowBlank) {
     EXPECT_EQ(panel_row(7), "line 03");
 }
 
-// The line at offset 0 cannot be told from an empty slot: it is counted and
-// keeps its row, blank, so that every later line opens from the row it is on.
-TEST_F(ComboPanel, LineAtOffsetZeroIsCountedNotDrawn) {
-    write_combos({make_combo(owner, "at offset zero"), make_combo(other, "someone else's"),
-                  make_combo(owner, "second"), make_combo(owner, "third")});
-    open_panel(owner);
-    EXPECT_EQ(combo_count, 3);
-    EXPECT_EQ(panel_row(3), "");
-    EXPECT_EQ(panel_row(5), "second");
-    EXPECT_EQ(panel_row(7), "third");
-
-    // Line 2 on the screen is the line that opens on line 2.
-    const std::string before = read_file("tlcombos.dat");
-    open_edit_menu(owner);
-    script_alt('b');
-    script_ext(80);
-    script_key(13);
-    script_key('Z');
-    script_alt('a');
-    run_main_loop();
-    const std::string after = read_file("tlcombos.dat");
-    EXPECT_EQ(changed_line(before, after), 2);
-    EXPECT_EQ(after.substr(2 * kLine + 4, 6), "Zecond");
-}
-
 // In the edit menu, "comBos" runs the cursor loop; Enter (or a click) hands the
 // line under the cursor to the line editor, which here types 'Z' and saves.
-// A listed line is rewritten in place; a row below the list appends a line.
+// A listed line is rewritten in place, 'Z' at the cursor's column; a row below
+// the list appends a line.
 TEST_F(ComboPanel, BrowseOpensTheLineUnderTheCursor) {
+    enum Lines { Thirteen, NoneOfItsOwn, AtOffsetZero };
     struct Input { enum { Key, Ext, Click } kind; int a, b; };
-    struct Case { const char* name; std::vector<Input> input; int line; };  // 0 = appended
+    struct Case {
+        const char* name;
+        std::vector<Input> input;
+        int line;  // the owner's line (1-based) that is rewritten; 0 = a line appended
+        int col = 1;
+        Lines lines = Thirteen;
+    };
     const Input enter{Input::Key, 13, 0}, down{Input::Ext, 80, 0}, up{Input::Ext, 72, 0};
     const Input pgup{Input::Ext, 73, 0}, pgdn{Input::Ext, 81, 0};
     const Case cases[] = {
@@ -330,17 +351,36 @@ TEST_F(ComboPanel, BrowseOpensTheLineUnderTheCursor) {
         {"I then Q is back on page 1", {{Input::Key, 'I', 0}, {Input::Key, 'Q', 0}, enter}, 1},
         {"PgDn on page 1 stays", {pgdn, enter}, 1},
         {"PgUp stops at page 5", {pgup, pgup, pgup, pgup, pgup, pgdn, pgdn, pgdn, pgdn, enter}, 1},
-        {"click on a line", {{Input::Click, 7, 45}}, 3},
+        {"click on a line", {{Input::Click, 7, 45}}, 3, 6},
         {"click on the row above line 2", {{Input::Click, 4, 40}}, 2},
-        {"click on row 22", {{Input::Click, 22, 45}}, 10},
-        {"click on row 23 left of the page keys", {{Input::Click, 23, 41}}, 10},
+        {"click on row 22", {{Input::Click, 22, 45}}, 10, 6},
+        {"click on row 23 left of the page keys", {{Input::Click, 23, 41}}, 10, 2},
         {"click on the page key", {{Input::Click, 23, 58}, enter}, 11},
         {"click left of the panel is Enter", {down, {Input::Click, 10, 10}}, 2},
+        {"a character without lines: every row is a new line", {down, down, enter}, 0, 1, NoneOfItsOwn},
+        {"the second row is the second line after one at offset zero", {down, enter}, 2, 1, AtOffsetZero},
     };
-    write_lines(13);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordOffset who = owner;
+        int32_t at = 0;  // file offset of the line rewritten
+        switch (c.lines) {
+        case Thirteen:
+            write_lines(13);
+            at = line_offset(c.line);
+            break;
+        case NoneOfItsOwn:
+            write_lines(3);
+            who = lonely;
+            break;
+        case AtOffsetZero:
+            write_combos({make_combo(owner, "at offset zero"), make_combo(other, "someone else's"),
+                          make_combo(owner, "second"), make_combo(owner, "third")});
+            at = (c.line == 1 ? 0 : c.line) * kLine;
+            break;
+        }
         const std::string before = read_file("tlcombos.dat");
-        open_edit_menu(owner);
+        open_edit_menu(who);
         script_alt('b');
         for (const Input& in : c.input) {
             if (in.kind == Input::Key) script_key(in.a);
@@ -352,35 +392,20 @@ TEST_F(ComboPanel, BrowseOpensTheLineUnderTheCursor) {
         run_main_loop();
         const std::string after = read_file("tlcombos.dat");
         if (c.line == 0) {
-            ASSERT_EQ(after.size(), before.size() + kLine) << c.name;
-            EXPECT_EQ(changed_line(before, after), -1) << c.name;
-            EXPECT_EQ(after.substr(before.size() + 4, 2), "Z ") << c.name;
+            ASSERT_EQ(after.size(), before.size() + kLine);
+            EXPECT_EQ(changed_line(before, after), -1);
+            ComboRecord added;
+            std::memcpy(&added, after.data() + before.size(), kLine);
+            EXPECT_EQ(added.indexer, who);
+            EXPECT_EQ(after.substr(before.size() + 4, 2), "Z ");
         } else {
-            EXPECT_EQ(after.size(), before.size()) << c.name;
-            EXPECT_EQ(changed_line(before, after), line_offset(c.line) / kLine) << c.name;
+            ASSERT_EQ(after.size(), before.size());
+            EXPECT_EQ(changed_line(before, after), at / kLine);
+            std::string want = before.substr(size_t(at), kLine);
+            want[size_t(4 + c.col - 1)] = 'Z';
+            EXPECT_EQ(after.substr(size_t(at), kLine), want);
         }
-        write_lines(13);
     }
-}
-
-// A character without lines: every row opens a new line.
-TEST_F(ComboPanel, BrowseEmptyListOpensANewLine) {
-    write_lines(3);
-    const std::string before = read_file("tlcombos.dat");
-    open_edit_menu(lonely);
-    script_alt('b');
-    script_ext(80);
-    script_ext(80);
-    script_key(13);
-    script_key('Z');
-    script_alt('a');
-    run_main_loop();
-    const std::string after = read_file("tlcombos.dat");
-    ASSERT_EQ(after.size(), before.size() + kLine);
-    ComboRecord added;
-    std::memcpy(&added, after.data() + before.size(), kLine);
-    EXPECT_EQ(added.indexer, lonely);
-    EXPECT_EQ(added.combotext[0], 'Z');
 }
 
 // ESC leaves the cursor loop and removes the panel without writing; the page
@@ -447,7 +472,7 @@ TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
     script_ext(81);
     run_main_loop();
     EXPECT_EQ(zone_at(cell_row, cell_col), 0);
-    EXPECT_EQ(pixel_at(cell_x(cell_col), cell_y(cell_row)), 8);
+    EXPECT_EQ(pixel_at(cell_middle_x(cell_col), cell_middle_y(cell_row)), 8);
     EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
 }
 

@@ -17,6 +17,7 @@
 #include "entry/edit.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
+#include "tests/support/lookup_support.h"
 #include "tests/support/session.h"
 #include "tlredex/redex.h"
 #include "ui/headless.h"
@@ -87,10 +88,6 @@ void expect_files(const Files& want, const char* name) {
                                              << "\nwant " << hex(want.at(f));
 }
 
-int cell_x(int col) { return (col - 1) * 8 + 4; }
-int cell_y(int row) { return (row - 1) * 16 + 8; }
-void click_cell(int row, int col) { script_click(cell_x(col), cell_y(row)); }
-
 // The first cell that carries zone id (row-major), as a click.
 void click_zone(ZoneId id) {
     for (int row = 1; row <= 30; ++row)
@@ -150,6 +147,18 @@ TEST_F(Edit, MenuBarAndNote) {
     script_key(27);
     run_main_loop();
     EXPECT_EQ(screen_row(25).find("editing!"), std::string::npos);
+}
+
+// The text window the edit menu leaves behind: the message rows, one column
+// narrower than the message window, so text written there wraps before the
+// last column.
+TEST_F(Edit, MenuLeavesTheMessageRowsUpToColumn78) {
+    open_harness();
+    draw_edit_menu();
+    out_text(std::string(77, 'x').c_str());
+    EXPECT_EQ(headless_text_row(25).substr(2, 76), std::string(76, 'x'));
+    EXPECT_EQ(headless_text_row(25)[78], ' ') << "column 79 lies outside the window";
+    EXPECT_EQ(headless_text_row(26).substr(2, 1), "x") << "the 77th character wraps to the next row";
 }
 
 // Each scenario edits 木 and saves; the save must change exactly its record and
@@ -314,59 +323,107 @@ TEST_F(Edit, LookupFromTheLineEditorCannotRedirectTheSave) {
     expect_files(want, "strokes saved for 木");
 }
 
-// A new compound word is appended with its index entry and listed last when
-// the panel is next loaded.
-TEST_F(Edit, NewLineIsAppendedAndListedAtTheEnd) {
+// Compound-word lines typed in the edit menu and saved: a save appends exactly
+// the new line with its index entry and writes each edited line whole over the
+// line it was opened from, whatever paging and browsing came between; every
+// other byte of every file stays as it was.
+TEST_F(Edit, CompoundLineSaves) {
     const RecordOffset da = standard_offset(0xB4F3);
-    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(ren, "other"),
-                  make_combo(da, "second")});
-    Files want = snapshot();
-    append(want["tlcombos.dat"], make_combo(da, "third"));
-    append(want["tlcombos.dex"], ComboIndexEntry{4 * kLine, da});
-
-    open_edit_menu(da);
-    script_alt('b');
-    script_ext(80);
-    script_ext(80);
-    script_ext(80);  // a row below the two lines
-    enter();
-    type("third");
-    script_alt('a');
-    run_main_loop();
-    expect_files(want, "appended");
-    EXPECT_EQ(new_line, 0);
-
-    script_alt('b');
-    run_main_loop();
-    EXPECT_EQ(screen_row(3).substr(39), "first");
-    EXPECT_EQ(screen_row(5).substr(39), "second");
-    EXPECT_EQ(screen_row(7).substr(39), "third");
-}
-
-// A listed line is written back whole over the line it came from; ESC writes
-// nothing, and a later sAve in the edit menu still writes the waiting line.
-TEST_F(Edit, EditedLineIsRewrittenInPlace) {
-    const RecordOffset da = standard_offset(0xB4F3);
-    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(ren, "other"),
-                  make_combo(da, "second")});
-    const Files before = snapshot();
-    Files want = before;
-    put(want["tlcombos.dat"], 3 * kLine, make_combo(da, "seXond"));
-
-    open_edit_menu(da);
-    script_alt('b');
-    script_ext(80);
-    enter();
-    script_ext(77);
-    script_ext(77);
-    type("X");
-    script_key(27);
-    run_main_loop();
-    expect_files(before, "ESC writes nothing");
-    EXPECT_EQ(line_edited, 1);
-    script_alt('a');
-    run_main_loop();
-    expect_files(want, "rewritten");
+    const std::vector<ComboRecord> four{make_combo(-1, "header"), make_combo(da, "first"),
+                                        make_combo(ren, "other"), make_combo(da, "second")};
+    std::vector<ComboRecord> twelve{make_combo(-1, "header")};
+    for (int i = 1; i <= 12; ++i) twelve.push_back(make_combo(da, "line " + std::to_string(i)));
+    struct Rewrite { int line; const char* text; };  // line index in tlcombos.dat
+    struct Case {
+        const char* name;
+        std::vector<ComboRecord> lines;  // empty: the standard fixture's
+        RecordOffset owner;
+        std::function<void()> input;
+        std::vector<Rewrite> rewrites;
+        const char* appended;  // null: nothing appended
+        int beeps;
+        std::function<void()> check;  // after the files are compared
+    };
+    const Case cases[] = {
+        {"a new line is appended and listed last", four, da,
+         [] {
+             script_alt('b');
+             for (int i = 0; i < 3; ++i) script_ext(80);  // a row below the two lines
+             enter();
+             type("third");
+             script_alt('a');
+         },
+         {}, "third", 0,
+         [] {
+             EXPECT_EQ(new_line, 0);
+             script_alt('b');
+             run_main_loop();
+             EXPECT_EQ(screen_row(3).substr(39), "first");
+             EXPECT_EQ(screen_row(5).substr(39), "second");
+             EXPECT_EQ(screen_row(7).substr(39), "third");
+         }},
+        {"ESC leaves an edited line waiting and writes nothing", four, da,
+         [] { script_alt('b'); script_ext(80); enter(); script_ext(77); script_ext(77); type("X"); script_key(27); },
+         {}, nullptr, 0, [] { EXPECT_EQ(line_edited, 1); }},
+        {"a later sAve writes the waiting line whole over its own", four, da,
+         [] {
+             script_alt('b'); script_ext(80); enter(); script_ext(77); script_ext(77); type("X"); script_key(27);
+             script_alt('a');
+         },
+         {{3, "seXond"}}, nullptr, 0, {}},
+        {"[Write] for a character without a code inserts nothing and beeps", {}, nocode,
+         [] { script_alt('b'); enter(); script_alt('w'); click_cell(25, 74); type("z"); script_alt('a'); },
+         {}, "z", 2, {}},
+        {"a new and an edited line wait through paging and browsing", twelve, da,
+         [] {
+             script_alt('b');
+             enter();  // line 1
+             type("E");
+             enter();  // the editor ends, the edit stays
+             script_alt('b');
+             script_ext(73);
+             script_ext(80);
+             script_ext(80);
+             enter();  // page 2, line 3: new
+             type("N");
+             enter();
+             script_ext(81);  // page 1 again: the panel reads lines 1-10 into combo_buffer
+             script_ext(73);
+             script_ext(81);
+             script_alt('a');
+         },
+         {{1, "Eine 1"}}, "N", 0, {}},
+        {"reopening a line takes its waiting edit up again",
+         {make_combo(-1, "header"), make_combo(da, "first")}, da,
+         [] {
+             script_alt('b'); enter(); type("X"); script_key(27);
+             script_alt('b'); script_ext(80); enter(); type("P"); script_key(27);
+             script_alt('b'); enter(); script_ext(77); type("Y"); script_key(27);
+             script_alt('b'); script_ext(80); enter(); script_ext(77); type("Q");
+             script_alt('a');
+         },
+         {{1, "XYrst"}}, "PQ", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_standard_fixture();
+        if (!c.lines.empty()) write_combos(c.lines);
+        Files want = snapshot();
+        const int32_t end = int32_t(want["tlcombos.dat"].size());
+        for (const Rewrite& w : c.rewrites)
+            put(want["tlcombos.dat"], size_t(w.line) * kLine, make_combo(c.owner, w.text));
+        if (c.appended) {
+            append(want["tlcombos.dat"], make_combo(c.owner, c.appended));
+            append(want["tlcombos.dex"], ComboIndexEntry{end, c.owner});
+        }
+        open_edit_menu(c.owner);
+        const int beeps = headless_beeps();
+        c.input();
+        run_main_loop();
+        expect_files(want, c.name);
+        EXPECT_EQ(headless_beeps() - beeps, c.beeps);
+        if (c.check) c.check();
+    }
 }
 
 // Alt-L leaves the line for a lookup by pinyin; "[coMbos list]" comes back to
@@ -422,92 +479,6 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
     script_alt('a');
     run_main_loop();
     expect_files(want, "written");
-}
-
-// "[Write]" for a character without a GB code inserts nothing and beeps.
-TEST_F(Edit, WriteWithoutACodeInsertsNothing) {
-    Files want = snapshot();
-    append(want["tlcombos.dat"], make_combo(nocode, "z"));
-    append(want["tlcombos.dex"], ComboIndexEntry{5 * kLine, nocode});
-
-    open_edit_menu(nocode);
-    const int beeps = headless_beeps();
-    script_alt('b');
-    enter();
-    script_alt('w');
-    click_cell(25, 74);  // "[Write]"
-    type("z");
-    script_alt('a');
-    run_main_loop();
-    EXPECT_EQ(headless_beeps(), beeps + 2);
-    expect_files(want, "only z");
-}
-
-// A new line and an edited line both wait while the panel is paged and
-// browsed: the save appends exactly the new text and writes exactly the edited
-// text over the line it was opened from.
-TEST_F(Edit, WaitingLinesSurvivePagingAndBrowsing) {
-    const RecordOffset da = standard_offset(0xB4F3);
-    std::vector<ComboRecord> lines{make_combo(-1, "header")};
-    for (int i = 1; i <= 12; ++i) lines.push_back(make_combo(da, "line " + std::to_string(i)));
-    write_combos(lines);
-    Files want = snapshot();
-    put(want["tlcombos.dat"], 1 * kLine, make_combo(da, "Eine 1"));
-    append(want["tlcombos.dat"], make_combo(da, "N"));
-    append(want["tlcombos.dex"], ComboIndexEntry{13 * kLine, da});
-
-    open_edit_menu(da);
-    script_alt('b');
-    enter();  // line 1
-    type("E");
-    enter();  // the editor ends, the edit stays
-    script_alt('b');
-    script_ext(73);
-    script_ext(80);
-    script_ext(80);
-    enter();  // page 2, line 3: new
-    type("N");
-    enter();
-    script_ext(81);  // page 1 again: the panel reads line 1-10 into combo_buffer
-    script_ext(73);
-    script_ext(81);
-    script_alt('a');
-    run_main_loop();
-    expect_files(want, "both lines");
-}
-
-// Reopening a line whose edit waits takes the edit up again.
-TEST_F(Edit, ReopenedLineContinuesItsWaitingEdit) {
-    const RecordOffset da = standard_offset(0xB4F3);
-    write_combos({make_combo(-1, "header"), make_combo(da, "first")});
-    Files want = snapshot();
-    put(want["tlcombos.dat"], 1 * kLine, make_combo(da, "XYrst"));
-    append(want["tlcombos.dat"], make_combo(da, "PQ"));
-    append(want["tlcombos.dex"], ComboIndexEntry{2 * kLine, da});
-
-    open_edit_menu(da);
-    script_alt('b');
-    enter();
-    type("X");
-    script_key(27);
-    script_alt('b');
-    script_ext(80);
-    enter();
-    type("P");
-    script_key(27);
-    script_alt('b');
-    enter();
-    script_ext(77);
-    type("Y");
-    script_key(27);
-    script_alt('b');
-    script_ext(80);
-    enter();
-    script_ext(77);
-    type("Q");
-    script_alt('a');
-    run_main_loop();
-    expect_files(want, "both edits continued");
 }
 
 // A failed seek before a rewrite writes nothing anywhere and says so.
@@ -591,22 +562,31 @@ TEST_F(Edit, FailedWritesAreReported) {
         save_screen("edit_write_failed");
     }
 
-    // An append whose line cannot be written adds no index entry either.
-    write_standard_fixture();
-    const Files before = snapshot();
-    open_edit_menu(mu);
-    script_alt('b');
-    enter();
-    type("lost");
-    run_main_loop();
-    tl_fail_nth(2);  // the seek to the end succeeds, the write fails
-    script_alt('a');
-    run_main_loop();
-    tl_fail_nth(0);
-    close_data_files();
-    EXPECT_TRUE(read_file("tlcombos.dex") == before.at("tlcombos.dex"));
-    EXPECT_TRUE(read_file("tlcombos.dat") == before.at("tlcombos.dat"));
-    EXPECT_NE(screen_row(30).find("Error writing tlcombos.dat"), std::string::npos) << screen_row(30);
+    // An append that cannot be made adds neither the line nor its index entry:
+    // a failed write, and a tlcombos.dat that ends part-way through a line,
+    // behind which a new line would stand where no index entry can name it.
+    struct Append { const char* name; long fail; size_t torn; const char* message; };
+    const Append appends[] = {
+        {"the line's write fails", 2, 0, "Error writing tlcombos.dat"},  // the seek to the end succeeds
+        {"a torn last line", 0, 20, "tlcombos.dat is damaged: the line was not added"},
+    };
+    for (const Append& a : appends) {
+        write_standard_fixture();
+        if (a.torn) write_file("tlcombos.dat", read_file("tlcombos.dat") + std::string(a.torn, 'x'));
+        const Files before = snapshot();
+        open_edit_menu(mu);
+        script_alt('b');
+        enter();
+        type("lost");
+        run_main_loop();
+        tl_fail_nth(a.fail);
+        script_alt('a');
+        run_main_loop();
+        tl_fail_nth(0);
+        close_data_files();
+        expect_files(before, a.name);
+        EXPECT_NE(screen_row(30).find(a.message), std::string::npos) << a.name << ": " << screen_row(30);
+    }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(EntryViewTest, ItemsAtTheirPlacesAndColours) {
 
 TEST_F(EntryViewTest, RecordsWithoutCodeOrRadical) {
     show_entry(96);  // no GB code: no glyph, code 00, the radical still drawn
-    EXPECT_EQ(row_text(29, 3, 2), "00");
+    EXPECT_EQ(row_text(29, 3, 11), "00" + std::string(9, ' '));
     EXPECT_EQ(pixel_at(17, 409), 7) << "no glyph";
     EXPECT_TRUE(cell_shows(104, 408, chart_bitmap(30)));
     EXPECT_EQ(row_text(29, 28, 11), "3  Strokes:");
@@ -129,7 +129,7 @@ TEST_F(EntryViewTest, UnreadableRecord) {
         show_entry(offset);
         EXPECT_EQ(screen_row(30), "  Can't access this record.") << offset;
         EXPECT_EQ(row_text(27, 23, 5), "     ") << offset;
-        EXPECT_EQ(row_text(29, 3, 2), "00") << offset;
+        EXPECT_EQ(row_text(29, 3, 11), "00" + std::string(9, ' ')) << offset;
         EXPECT_EQ(pixel_at(17, 409), 7) << offset << ": no glyph";
         EXPECT_EQ(pixel_at(105, 409), 7) << offset << ": no radical";
         CharacterRecord empty{};

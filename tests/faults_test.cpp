@@ -20,6 +20,7 @@
 #include "data/streams.h"
 #include "entry/edit.h"
 #include "lookup/strokes.h"
+#include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "tlredex/redex.h"
@@ -137,39 +138,6 @@ Rebuild rebuild_with_fault(long n) {
 }
 
 // Runs f in a child process whose standard output and error are collected.
-// Root writes through any file mode, so as root the child first becomes the
-// unprivileged user nobody; ran is false when that is refused.
-struct ChildRun { bool ran; int status; std::string out; };
-ChildRun run_unprivileged(const std::function<int()>& f) {
-    int fds[2];
-    if (pipe(fds) != 0) return {false, 0, ""};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
-        const int status = f();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(status);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    const int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    if (status == 77) return {false, 0, out};
-    return {true, status, out};
-}
-
 constexpr const char* kRebuildText = "Standby.... creating new index files!\nNew index files created!\n";
 
 class Faults : public ::testing::Test {
@@ -297,7 +265,7 @@ TEST_F(Faults, WriteProtectedFiles) {
                                                                     : fs::perms::all & ~fs::perms::owner_exec &
                                                                           ~fs::perms::group_exec & ~fs::perms::others_exec);
         const Files before = snapshot();
-        const ChildRun run = run_unprivileged([&] {
+        const ChildRun run = run_as_user([&] {
             if (c.run == REBUILD) return tlredex_run() == 0 ? 1 : 0;
             new_session();
             script_key(13);

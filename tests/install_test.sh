@@ -2,7 +2,8 @@
 # make install into a temporary DESTDIR, with a prefix and a HOME that hold
 # blanks; the installed tlredex in a copy of the shipped dictionary; the
 # launcher tarnelo-start (its per-user copy, with a stand-in tarnelo, and then
-# for real under Xvfb, skipped when Xvfb is missing); make uninstall.
+# for real under Xvfb); make uninstall. Without Xvfb or groff the parts that
+# need them are left out and the test ends as skipped (exit 77).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -12,7 +13,7 @@ source=$(cd "${2:?source dir}" && pwd)
 fail() { xvfb_fail "$@"; }
 [ -x "$build/tarnelo" ] || fail "$build/tarnelo was not built"
 [ -x "$build/tlredex" ] || fail "$build/tlredex was not built"
-[ -e "$source/dict/tarnelo3.dat" ] || { echo "SKIP: no bundled dictionary in $source/dict"; exit 0; }
+[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
 
 xvfb_workdir install
 tmp=$work
@@ -72,6 +73,8 @@ if command -v groff >/dev/null; then
         warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
+else
+    xvfb_skip_part "the manual pages' check (groff is not installed)"
 fi
 
 # ---- the installed tlredex in a copy of the shipped dictionary ----
@@ -131,13 +134,58 @@ fi
 grep -q 'tlredex could not rebuild' "$tmp/start.log" || fail "no message for the failed rebuild: $(cat "$tmp/start.log")"
 [ ! -e "$STARTED_IN" ] || fail "tarnelo was started on broken indexes"
 [ -z "$(find "$xdg/tarnelo" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were left after a failed rebuild"
-echo "PASS: install, tlredex, launcher copy"
+
+# ---- the index rule, shared by the launcher and make run ----
+# tarnelo-start --reindex DIR TLREDEX, with a tlredex that counts its runs:
+# an index missing or one entry short is rebuilt; indexes that fit are not.
+runs="$tmp/redex-runs"
+counting="$tmp/counting tlredex"
+printf '#!/bin/sh\necho run >>"%s"\nexec "%s"\n' "$runs" "$bin/tlredex" >"$counting"
+chmod +x "$counting"
+rule="$tmp/rule"
+mkdir "$rule"
+cp "$share/tarnelo3.dat" "$share/tlcombos.dat" "$rule/"
+chmod u+w "$rule"/*
+# reindex WHAT RUNS: the rule applied to $rule runs tlredex RUNS times (0 or 1).
+reindex() {
+    rm -f "$runs"
+    "$bin/tarnelo-start" --reindex "$rule" "$counting" >"$tmp/reindex.log" 2>&1 ||
+        fail "$1: tarnelo-start --reindex failed: $(cat "$tmp/reindex.log")"
+    [ "$( (cat "$runs" 2>/dev/null) | wc -l)" -eq "$2" ] || fail "$1: tlredex was not run $2 time(s)"
+    check_indexes "$rule"
+}
+reindex "no indexes" 1
+reindex "indexes that fit" 0
+for pair in tlsc.idx:6 tlrad.idx:6 tlpy.idx:14 tlgb.idx:8 tlcombos.dex:8; do
+    f=${pair%:*} w=${pair#*:}
+    head -c $(( $(size "$rule/$f") - w )) "$rule/$f" >"$tmp/short" && mv "$tmp/short" "$rule/$f"
+    reindex "$f one entry short" 1
+    rm "$rule/$f"
+    reindex "$f missing" 1
+done
+
+# make run (tools/run-dict.sh) keeps its working copy BUILD/dict by the same
+# rule: a build tree whose tarnelo only reports where it was started.
+runbuild="$tmp/run build"
+mkdir -p "$runbuild"
+ln -s "$counting" "$runbuild/tlredex"
+printf '#!/bin/sh\npwd >"$STARTED_IN"\nexit 1\n' >"$runbuild/tarnelo"
+chmod +x "$runbuild/tarnelo"
+for step in "first run" "tlgb.idx cut short"; do
+    rm -f "$runs" "$STARTED_IN"
+    bash "$source/tools/run-dict.sh" "$runbuild" >"$tmp/run.log" 2>&1 || fail "make run, $step: $(cat "$tmp/run.log")"
+    [ "$(cat "$STARTED_IN")" = "$runbuild/dict" ] || fail "make run, $step: tarnelo was not started in $runbuild/dict"
+    [ "$(wc -l <"$runs")" -eq 1 ] || fail "make run, $step: the indexes were not rebuilt"
+    check_indexes "$runbuild/dict"
+    head -c 8 "$runbuild/dict/tlgb.idx" >"$tmp/short" && mv "$tmp/short" "$runbuild/dict/tlgb.idx"
+done
+echo "PASS: install, tlredex, launcher copy, the index rule"
 
 # ---- the installed launcher for real, under Xvfb ----
 xvfb_half() {
     local missing
     missing=$(xvfb_missing_tool)
-    [ -z "$missing" ] || { echo "SKIP: $missing is not installed: no real window"; return 0; }
+    [ -z "$missing" ] || { xvfb_skip_part "the launcher in a real window ($missing is not installed)"; return 0; }
     xvfb_start 800x600
     unset XDG_DATA_HOME
 
@@ -190,3 +238,4 @@ left=$(find "$dest" ! -type d)
 [ -z "$left" ] || fail "make uninstall left: $left"
 [ ! -e "$share" ] || fail "make uninstall left $share"
 echo "PASS: uninstall removed everything"
+xvfb_end

@@ -7,6 +7,8 @@
 set -uo pipefail
 source=$(cd "${2:?source dir}" && pwd)
 cd "$source" || exit 1
+# The files are those git tracks: a tree without git cannot be checked.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $source is not a git work tree (or git is missing)"; exit 77; }
 
 rank() {
     case "$1" in

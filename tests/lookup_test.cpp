@@ -52,6 +52,7 @@ TEST_F(LookupTest, TypedRoutes) {
         {"pinyin with u-umlaut from the keyboard", 'p', "n\x81\r", ENTRY, 1, 0xC5AE},
         {"pinyin, nothing typed", 'p', "\r", CLEARED, 0, 0},
         {"pinyin, no match", 'p', "xyz\r", GRID, 0, 0},
+        {"pinyin, a prefix is no match", 'p', "zhon\r", GRID, 0, 0},
         {"stroke count 3", 's', "3x\r", GRID, 4, 0},
         {"stroke count 10", 's', "10\r", ENTRY, 1, 0xB0A1},
         {"stroke count x cancels", 's', "x\r", CLEARED, 0, 0},

@@ -380,6 +380,25 @@ TEST_F(Platform, DriverClampsAndMasks) {
     EXPECT_FALSE(mousedrv_reset());
 }
 
+uint32_t be32(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
+}
+
+// CRC-32 as PNG chunks carry it (reflected polynomial 0xEDB88320), bit by bit.
+uint32_t crc32_of(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+// The dump is a valid PNG of the composed picture: signature, IHDR (640x480,
+// 8-bit palette), PLTE, IDAT, IEND, each chunk's CRC right, and the zlib
+// stream of stored blocks holding, row by row after a filter byte 0, exactly
+// the frame the backend composes (pointer included).
 TEST_F(Platform, PngOfTheScreen) {
     draw_color(4);
     fill_rect(0, 0, 319, 239);
@@ -392,10 +411,64 @@ TEST_F(Platform, PngOfTheScreen) {
     std::string path = std::string(TL_BINARY_DIR) + "/screens/platform_png.png";
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    unsigned char sig[8];
-    ASSERT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::string png;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) png.append(buf, n);
     std::fclose(f);
-    EXPECT_EQ(sig[1], 'P');
+
+    // 480 rows of 641 bytes in five stored blocks of at most 65535: 307680 bytes,
+    // 2 + 5 * 5 + 4 bytes of zlib framing; four chunks of 12 bytes' framing.
+    constexpr size_t kRaw = 480 * 641, kZlib = 2 + 5 * 5 + kRaw + 4;
+    ASSERT_EQ(png.size(), 8 + (12 + 13) + (12 + 48) + (12 + kZlib) + 12);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    std::vector<std::string> types;
+    std::string idat;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = be32(png, at);
+        ASSERT_LE(at + 12 + length, png.size());
+        const std::string type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+        EXPECT_EQ(be32(png, at + 8 + length), crc32_of(type + data)) << type;
+        if (type == "IHDR") {
+            ASSERT_EQ(length, 13u);
+            EXPECT_EQ(be32(data, 0), 640u);
+            EXPECT_EQ(be32(data, 4), 480u);
+            EXPECT_EQ(data.substr(8), std::string("\x08\x03\x00\x00\x00", 5));
+        }
+        if (type == "IDAT") idat = data;
+        types.push_back(type);
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+
+    ASSERT_EQ(idat.size(), kZlib);
+    std::string raw;
+    for (size_t p = 2; p + 5 <= idat.size() - 4;) {
+        const size_t n = uint8_t(idat[p + 1]) | size_t(uint8_t(idat[p + 2])) << 8;
+        const size_t ones = uint8_t(idat[p + 3]) | size_t(uint8_t(idat[p + 4])) << 8;
+        ASSERT_EQ(n ^ ones, 0xFFFFu);
+        raw += idat.substr(p + 5, n);
+        p += 5 + n;
+        EXPECT_EQ(idat[p - 5 - n] == 1, p == idat.size() - 4) << "only the last block is marked final";
+    }
+    ASSERT_EQ(raw.size(), kRaw);
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    EXPECT_EQ(be32(idat, idat.size() - 4), b << 16 | a) << "Adler-32";
+    std::vector<uint8_t> frame(640 * 480);
+    compose_frame(frame.data());
+    for (int y = 0; y < 480; ++y) {
+        ASSERT_EQ(raw[size_t(y) * 641], 0) << "filter of row " << y;
+        ASSERT_EQ(raw.compare(size_t(y) * 641 + 1, 640, reinterpret_cast<const char*>(&frame[size_t(y) * 640]),
+                              640),
+                  0)
+            << "row " << y;
+    }
+    EXPECT_EQ(uint8_t(raw[1]), 4) << "the red fill at (0, 0)";
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ namespace {
 constexpr int kEsc = 27;
 
 // Pixel at the middle of text cell (row, column).
-int cell_pixel(int row, int column) { return pixel_at(8 * (column - 1) + 4, 16 * (row - 1) + 8); }
-// A click on text cell (row, column).
-void click_cell(int row, int column) { script_click(8 * (column - 1) + 3, 16 * (row - 1) + 7); }
+int cell_pixel(int row, int column) { return pixel_at(cell_middle_x(column), cell_middle_y(row)); }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -277,59 +275,61 @@ TEST_F(Shell, ShortcutsNeedAlt) {
     }
 }
 
+// ESC from the lookup screen, with the program put into each menu state
+// first: where it lands and what it leaves set.
 TEST_F(Shell, EscapeLeavesEachMenuLevel) {
-    // Lookup menu -> title screen, redrawn whole with the panel state cleared.
-    script_key(' ');
-    script_key(kEsc);
-    ASSERT_EQ(run_session(), -1);
-    EXPECT_TRUE(title_shown());
-    EXPECT_EQ(pixel_at(300, 350), 8);
-    EXPECT_EQ(pixel_at(120, 80), 0);
-    EXPECT_EQ(zone_at(1, 5), 254);
-
-    // The title clears what a lookup from the compound-word panel left set.
-    new_session();
-    reach_lookup_screen();
-    combo_list_mode = 1;
-    combo_saved = 0;
-    EXPECT_THROW(dispatch(10), ScriptDone);  // the title waits for input
-    EXPECT_TRUE(title_shown());
-    EXPECT_EQ(combo_list_mode, 0);
-    EXPECT_EQ(combo_saved, 1);
-
-    // ... and ESC there ends the program.
-    new_session();
-    script_key(' ');
-    script_key(kEsc);
-    script_key(kEsc);
-    EXPECT_EQ(run_session(), 1);
-}
-
-TEST_F(Shell, EscapeInEditModeOnlyClearsTheWorkArea) {
-    reach_lookup_screen();
-    // A lookup started from the compound-word panel: lookup menu, edit mode on.
-    edit_mode = 1;
-    combo_list_mode = 1;
-    current_zone = ZONE_NONE;
-    dispatch(10);
-    EXPECT_TRUE(lookup_screen_shown());
-    EXPECT_EQ(edit_mode, 1);
-    EXPECT_EQ(screen_row(23).substr(65), "[coMbos list]");
-    EXPECT_EQ(zone_at(23, 66), 11);
-    EXPECT_EQ(zone_at(23, 79), 11);
-    EXPECT_EQ(zone_at(23, 65), 0);
-}
-
-TEST_F(Shell, EscapeInTheEditMenuReturnsToTheLookupMenu) {
-    reach_lookup_screen();
-    menu_level = 2;
-    edit_mode = 1;
-    current_offset = 96;
-    dispatch(10);
-    EXPECT_TRUE(lookup_screen_shown());
-    EXPECT_EQ(current_offset, 0);
-    EXPECT_EQ(edit_mode, 0);
-    EXPECT_EQ(current_zone, ZONE_NONE);
+    enum Lands { Ends, Title, Lookup };
+    struct Case {
+        const char* name;
+        void (*state)();  // set after the lookup screen is reached
+        int escapes;
+        Lands lands;
+        void (*check)();
+    };
+    const Case cases[] = {
+        {"lookup menu: the title, redrawn whole, the panel state a lookup left cleared",
+         [] { combo_list_mode = 1; combo_saved = 0; }, 1, Title,
+         [] {
+             EXPECT_EQ(pixel_at(300, 350), 8);
+             EXPECT_EQ(pixel_at(120, 80), 0);
+             EXPECT_EQ(zone_at(1, 5), 254);
+             EXPECT_EQ(combo_list_mode, 0);
+             EXPECT_EQ(combo_saved, 1);
+         }},
+        {"a second ESC on the title ends the program", [] {}, 2, Ends, [] {}},
+        {"lookup menu in edit mode (a lookup from the panel) only clears the work area",
+         [] { edit_mode = 1; combo_list_mode = 1; }, 1, Lookup,
+         [] {
+             EXPECT_EQ(edit_mode, 1);
+             EXPECT_EQ(screen_row(23).substr(65), "[coMbos list]");
+             EXPECT_EQ(zone_at(23, 66), 11);
+             EXPECT_EQ(zone_at(23, 79), 11);
+             EXPECT_EQ(zone_at(23, 65), 0);
+         }},
+        {"edit menu: back to the lookup menu", [] { menu_level = 2; edit_mode = 1; current_offset = 96; }, 1,
+         Lookup,
+         [] {
+             EXPECT_EQ(current_offset, 0);
+             EXPECT_EQ(edit_mode, 0);
+             EXPECT_EQ(current_zone, ZONE_NONE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_session();
+        reach_lookup_screen();
+        c.state();
+        for (int i = 0; i < c.escapes; ++i) script_key(kEsc);
+        const int status = run_main_loop();
+        EXPECT_EQ(status, c.lands == Ends ? 1 : -1);
+        if (c.lands == Title) {
+            EXPECT_TRUE(title_shown());
+        }
+        if (c.lands == Lookup) {
+            EXPECT_TRUE(lookup_screen_shown());
+        }
+        c.check();
+    }
 }
 
 TEST_F(Shell, DoneAfterNewStrokesInEditModeMarksTheRecord) {

@@ -19,16 +19,20 @@
 #include "ui/headless.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {
 
 using Points = std::vector<std::pair<int, int>>;
 
-// Past the title screen, then "Drawing" on the menu bar.
-void begin_pad_session() {
+// Past the title screen; then "Drawing" on the menu bar.
+void begin_lookup_session() {
     new_session();
     script_key(13);
+}
+void begin_pad_session() {
+    begin_lookup_session();
     script_click(200, 8);
 }
 
@@ -128,22 +132,6 @@ TEST(StrokePad, CaptionColourFollowsEditMode) {
     EXPECT_EQ(headless_text_row(21).substr(48, 4), "Void");
 }
 
-TEST(StrokePad, ClickWithoutMovementDrawsADotAndIsRefused) {
-    FixtureDir dir;
-    write_standard_fixture();
-    begin_pad_session();
-    script_click(400, 100);
-    run_session();
-    EXPECT_EQ(trace_at(400, 100), 4);
-    EXPECT_EQ(trace_at(402, 100), 7);
-    EXPECT_EQ(strokes_drawn, 1);
-    EXPECT_EQ(drawn_count, 0);
-    EXPECT_STREQ(drawn_strokes, "");
-    EXPECT_EQ(headless_beeps(), 1);
-    EXPECT_EQ(shown_sequence(), "");
-    EXPECT_EQ(event_mask, 2);
-}
-
 // A polyline through every position the loop sees, three pixels above the pointer.
 TEST(StrokePad, TraceFollowsThePointer) {
     FixtureDir dir;
@@ -162,35 +150,41 @@ TEST(StrokePad, TraceFollowsThePointer) {
 }
 
 // Each stroke is classified from its press and release points alone, and kept
-// only when they lie at least 5 pixels apart.
+// only when they lie at least 5 pixels apart; a click without movement leaves
+// a dot of trace and is refused.
 TEST(StrokePad, StrokeClassAndLength) {
-    struct Case { const char* name; Points path; const char* want; int beeps; };
+    struct Case { const char* name; Points path; const char* want; int beeps; Points ink, paper; };
     const Case cases[] = {
-        {"2 px up is refused", {{400, 100}, {400, 99}, {400, 98}}, "", 1},
-        {"(3,4) is 5 px: accepted as 4", {{400, 100}, {402, 102}, {403, 104}}, "4", 0},
-        {"4 px right is refused", {{400, 100}, {404, 100}}, "", 1},
-        {"5 px right is 1", {{400, 100}, {405, 100}}, "1", 0},
-        {"straight down", {{400, 100}, {400, 120}, {400, 140}}, "2", 0},
-        {"straight up", {{400, 140}, {400, 120}, {400, 100}}, "5", 0},
-        {"left", {{440, 100}, {420, 100}, {400, 100}}, "5", 0},
-        {"down-left", {{440, 100}, {420, 120}, {400, 140}}, "3", 0},
+        {"a click without movement", {{400, 100}}, "", 1, {{400, 100}}, {{402, 100}}},
+        {"2 px up is refused", {{400, 100}, {400, 99}, {400, 98}}, "", 1, {}, {}},
+        {"(3,4) is 5 px: accepted as 4", {{400, 100}, {402, 102}, {403, 104}}, "4", 0, {}, {}},
+        {"4 px right is refused", {{400, 100}, {404, 100}}, "", 1, {}, {}},
+        {"5 px right is 1", {{400, 100}, {405, 100}}, "1", 0, {}, {}},
+        {"straight down", {{400, 100}, {400, 120}, {400, 140}}, "2", 0, {}, {}},
+        {"straight up", {{400, 140}, {400, 120}, {400, 100}}, "5", 0, {}, {}},
+        {"left", {{440, 100}, {420, 100}, {400, 100}}, "5", 0, {}, {}},
+        {"down-left", {{440, 100}, {420, 120}, {400, 140}}, "3", 0, {}, {}},
         {"a hook right then back: the chord is down", {{400, 100}, {500, 100}, {500, 150}, {400, 200}},
-         "2", 0},
-        {"a loop back to the start is refused", {{400, 100}, {450, 150}, {401, 102}}, "", 1},
+         "2", 0, {}, {}},
+        {"a loop back to the start is refused", {{400, 100}, {450, 150}, {401, 102}}, "", 1, {}, {}},
     };
     FixtureDir dir;
     write_standard_fixture();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         begin_pad_session();
         script_drag(c.path);
         run_session();
-        EXPECT_STREQ(drawn_strokes, c.want) << c.name;
-        EXPECT_EQ(drawn_count, int16_t(std::strlen(c.want))) << c.name;
-        EXPECT_EQ(shown_sequence(), c.want) << c.name;
-        EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
-        EXPECT_EQ(strokes_drawn, 1) << c.name;
-        EXPECT_EQ(stroke_start.x, c.path.front().first) << c.name;
-        EXPECT_EQ(stroke_end.y, c.path.back().second) << c.name;
+        EXPECT_STREQ(drawn_strokes, c.want);
+        EXPECT_EQ(drawn_count, int16_t(std::strlen(c.want)));
+        EXPECT_EQ(shown_sequence(), c.want);
+        EXPECT_EQ(headless_beeps(), c.beeps);
+        EXPECT_EQ(strokes_drawn, 1);
+        EXPECT_EQ(stroke_start.x, c.path.front().first);
+        EXPECT_EQ(stroke_end.y, c.path.back().second);
+        EXPECT_EQ(event_mask, 2);
+        for (auto [x, y] : c.ink) EXPECT_EQ(trace_at(x, y), 4) << x << "," << y;
+        for (auto [x, y] : c.paper) EXPECT_EQ(trace_at(x, y), 7) << x << "," << y;
     }
 }
 
@@ -212,36 +206,35 @@ TEST(StrokePad, ThirtyFifthStrokeBeeps) {
     EXPECT_EQ(headless_beeps(), 1);
 }
 
-// Leaving the drawing area into the button strip drops the stroke: no class,
-// no beep, the trace stays; the next press starts a stroke of its own.
+// A stroke that leaves the drawing area into the button strip is dropped at
+// its first movement outside, even when it comes back into the area before
+// the button comes up: no class, no beep, the trace stays; the next press
+// starts a stroke of its own.
 TEST(StrokePad, StrokeLeavingTheAreaIsDropped) {
+    struct Case { const char* name; Points path; bool then_right; const char* want; int start_x, start_y; };
+    const Case cases[] = {
+        {"released outside, then a stroke right",
+         {{480, 250}, {480, 280}, {480, 300}, {480, 320}, {480, 340}, {440, 300}}, true, "1", 400, 100},
+        {"back in the area before the release",
+         {{480, 250}, {480, 280}, {480, 300}, {480, 320}, {440, 300}, {440, 250}}, false, "", 480, 250},
+    };
     FixtureDir dir;
     write_standard_fixture();
-    begin_pad_session();
-    script_drag({{480, 250}, {480, 280}, {480, 300}, {480, 320}, {480, 340}, {440, 300}});
-    drag_line(400, 100, 440, 100);
-    run_session();
-    EXPECT_STREQ(drawn_strokes, "1");
-    EXPECT_EQ(shown_sequence(), "1");
-    EXPECT_EQ(headless_beeps(), 0);
-    EXPECT_EQ(trace_at(480, 280), 4);   // the dropped stroke's trace stays
-    EXPECT_EQ(stroke_start.x, 400);
-    EXPECT_EQ(stroke_start.y, 100);
-    EXPECT_EQ(event_mask, 2);
-}
-
-// One movement outside the drawing area is enough to drop the stroke, even
-// when the pointer comes back into the area before the button comes up.
-TEST(StrokePad, StrokeThatComesBackIsStillDropped) {
-    FixtureDir dir;
-    write_standard_fixture();
-    begin_pad_session();
-    script_drag({{480, 250}, {480, 280}, {480, 300}, {480, 320}, {440, 300}, {440, 250}});
-    run_session();
-    EXPECT_STREQ(drawn_strokes, "");
-    EXPECT_EQ(headless_beeps(), 0);
-    EXPECT_EQ(strokes_drawn, 1);
-    EXPECT_EQ(event_mask, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin_pad_session();
+        script_drag(c.path);
+        if (c.then_right) drag_line(400, 100, 440, 100);
+        run_session();
+        EXPECT_STREQ(drawn_strokes, c.want);
+        EXPECT_EQ(shown_sequence(), c.want);
+        EXPECT_EQ(headless_beeps(), 0);
+        EXPECT_EQ(trace_at(480, 280), 4);  // the dropped stroke's trace stays
+        EXPECT_EQ(stroke_start.x, c.start_x);
+        EXPECT_EQ(stroke_start.y, c.start_y);
+        EXPECT_EQ(strokes_drawn, 1);
+        EXPECT_EQ(event_mask, 2);
+    }
 }
 
 // A stroke dragged over a caption of the button strip only ends the stroke:
@@ -276,6 +269,38 @@ TEST(StrokePad, VoidStartsAfresh) {
     EXPECT_EQ(shown_sequence(), "2");
     EXPECT_EQ(trace_at(440, 90), 7);  // the first sequence's first stroke is gone
     EXPECT_EQ(trace_at(400, 120), 4);
+}
+
+// While the pad is open the pointer stays inside x 360-623, y 35-370, so it
+// can leave the drawing area only into the button strip; the next command
+// gives it the whole screen again, less the outermost pixel row and column.
+TEST(StrokePad, PointerStaysNearThePadUntilTheNextCommand) {
+    struct Step { const char* name; void (*input)(); int x, y; bool pad_open; };
+    const Step steps[] = {
+        {"up and left of the pad", [] { script_move(0, 0); }, 360, 35, true},
+        {"down and right of the pad", [] { script_move(639, 479); }, 623, 370, true},
+        {"inside", [] { script_move(500, 200); }, 500, 200, true},
+        // A click on EXIT lands in the drawing area: a dot, not the title screen.
+        {"a click on EXIT", [] { script_click(20, 8); }, 360, 35, true},
+        {"Radical releases the pointer", [] { script_alt('r'); script_move(0, 0); }, 1, 1, false},
+        {"the far corner", [] { script_move(639, 479); }, 639, 479, false},
+    };
+    FixtureDir dir;
+    write_standard_fixture();
+    begin_pad_session();
+    ASSERT_EQ(run_session(), -1);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.input();
+        ASSERT_EQ(run_main_loop(), -1);
+        int buttons, x, y;
+        mousedrv_state(&buttons, &x, &y);
+        EXPECT_EQ(x, s.x);
+        EXPECT_EQ(y, s.y);
+        EXPECT_EQ(zone_at(10, 60) == 1, s.pad_open) << "the drawing area's zone";
+    }
+    EXPECT_EQ(list_context, 'r');
+    EXPECT_EQ(headless_beeps(), 1) << "the dot on the pad was refused";
 }
 
 // eXit/done: what the user sees after drawing nothing, only refused strokes,
@@ -340,6 +365,38 @@ TEST(StrokeOrderSearch, StrokeCountUsesTheDrawnCount) {
                                             standard_offset(0xC5AE), 12 * 96};
     EXPECT_EQ(std::vector<RecordOffset>(results.offsets, results.offsets + results.count), want);
     EXPECT_TRUE(row_has(25, "4 records read."));
+}
+
+// A record whose total_strokes disagrees with its stroke sequence: the index
+// holds the total, so the stroke-order search, which only compares records of
+// the drawn count, never finds it, and the stroke-count search finds it by the
+// total alone.
+TEST(StrokeOrderSearch, TotalThatDisagreesWithTheSequence) {
+    FixtureDir dir;
+    write_database({
+        make_record(30, 3, "kou", "mouth", "3", "241", 0xBFDA),
+        make_record(30, 5, "odd", "five by its total, three drawn", "1", "241", 0xB0A1),
+        make_record(1, 5, "wu", "five", "3", "12345", 0xCEDE),
+    });
+    write_indexes();
+    write_chart(214);
+    write_fonts();
+    write_combos({});
+    struct Case { const char* name; void (*input)(); std::vector<RecordOffset> found; };
+    const Case cases[] = {
+        {"its sequence drawn finds only the record whose total it matches",
+         [] { begin_pad_session(); draw_sequence("241"); script_click(kExitX, kButtonY); }, {0}},
+        {"five strokes drawn find only the record of those five",
+         [] { begin_pad_session(); draw_sequence("12345"); script_click(kExitX, kButtonY); }, {192}},
+        {"Stroke-count 5 finds it", [] { begin_lookup_session(); script_alt('s'); script_text("5\r"); }, {96, 192}},
+        {"Stroke-count 3 does not", [] { begin_lookup_session(); script_alt('s'); script_text("3\r"); }, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.input();
+        run_session();
+        EXPECT_EQ(std::vector<RecordOffset>(results.offsets, results.offsets + results.count), c.found);
+    }
 }
 
 // Fault paths, run on a session's open files: the scan goes on past a failed

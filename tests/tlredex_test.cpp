@@ -1,15 +1,19 @@
 // The index rebuilder on small fixture directories: the bytes of every index
 // it writes, its console texts and exit statuses, and what it leaves alone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "data/fileio.h"
 #include "data/records.h"
+#include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
 #include "tlredex/redex.h"
 
@@ -185,33 +189,100 @@ TEST(Tlredex, UnopenableDataFileLeavesEverythingInPlace) {
     }
 }
 
+// Root opens and removes through any file mode: these runs are made as the
+// unprivileged user nobody when the tests run as root.
 TEST(Tlredex, WriteProtectedDatabaseIsRefused) {
-    if (geteuid() == 0) GTEST_SKIP() << "root opens write-protected files";
     FixtureDir dir;
     write_file("tarnelo3.dat", junk_database());
-    chmod("tarnelo3.dat", 0444);
     write_file("tlgb.idx", "old");
-    RedexRun run = run_redex();
+    chmod(".", 0777);  // nobody may remove tlgb.idx: only the refusal keeps it
+    chmod("tarnelo3.dat", 0444);
+    const ChildRun run = run_as_user(tlredex_run);
+    ASSERT_TRUE(run.ran) << run.out;
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, std::string(kStandby) + "Can't open characters file for read/write");
     EXPECT_EQ(read_file("tlgb.idx"), "old");
 }
 
+ino_t inode(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 ? st.st_ino : 0;
+}
+
 // When an old index cannot be removed (the directory is read-only) the new
 // one still starts empty instead of growing behind the stale entries.
 TEST(Tlredex, StaleIndexThatCannotBeRemovedIsEmptied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only directories";
     FixtureDir dir;
     write_file("tarnelo3.dat", junk_database());
     write_file("tlcombos.dat", junk_combos());
     for (const char* name : kIndexFiles) write_file(name, std::string(1000, '\xFF'));
+    for (const auto& e : std::filesystem::directory_iterator(".")) chmod(e.path().c_str(), 0666);
+    // A second name keeps the old file's inode taken: a file made anew in
+    // place of a removed one cannot get it back.
+    ASSERT_EQ(link("tlpy.idx", "old-tlpy"), 0);
     chmod(".", 0555);
-    RedexRun run = run_redex();
+    const ChildRun run = run_as_user(tlredex_run);
     chmod(".", 0755);
+    ASSERT_TRUE(run.ran) << run.out;
     EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(inode("tlpy.idx"), inode("old-tlpy")) << "the old file was removed after all";
     EXPECT_EQ(read_file("tlsc.idx").size(), 18u);
     EXPECT_EQ(read_file("tlpy.idx").size(), 42u);
     EXPECT_EQ(read_file("tlcombos.dex").size(), 24u);
+}
+
+// A write that stops inside an entry (the disk fills up: here the file size
+// limit, which lets a write through up to the limit and refuses the rest).
+// Each index keeps its whole entries and loses the torn one, so no entry
+// stands in another record's place; every lost entry is reported, the status
+// says the run was incomplete, and the next run rebuilds every index whole.
+TEST(Tlredex, IndexTornMidWriteKeepsItsWholeEntries) {
+    struct Case {
+        rlim_t limit;  // bytes any file may grow to
+        const char* messages;
+    };
+    // Full sizes: tlsc.idx and tlrad.idx 18, tlpy.idx 42, tlgb.idx and
+    // tlcombos.dex 24 (three records, three lines).
+    const Case cases[] = {
+        {20,
+         "error writing combos index"
+         "error writing to pinyin index" "error writing to pinyin index"
+         "error writing to guobiao index"},
+        {10,
+         "error writing combos index" "error writing combos index"
+         "error writing to radical index" "error writing to radical index"
+         "error writing to stroke count index" "error writing to stroke count index"
+         "error writing to pinyin index" "error writing to pinyin index" "error writing to pinyin index"
+         "error writing to guobiao index" "error writing to guobiao index"},
+    };
+    const size_t widths[] = {sizeof(StrokeIndexEntry), sizeof(RadicalIndexEntry), sizeof(PinyinIndexEntry),
+                             sizeof(GbIndexEntry), sizeof(ComboIndexEntry)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("file size limit " + std::to_string(c.limit));
+        FixtureDir dir;
+        write_file("tarnelo3.dat", junk_database());
+        write_file("tlcombos.dat", junk_combos());
+        ASSERT_EQ(run_redex().status, 0);
+        std::string good[5];
+        for (int i = 0; i < 5; ++i) good[i] = read_file(kIndexFiles[i]);
+
+        const ChildRun run = run_in_child([&] {
+            const struct rlimit limit = {c.limit, c.limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+            return tlredex_run();
+        });
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, std::string(kStandby) + c.messages + kDone);
+        for (int i = 0; i < 5; ++i) {
+            const size_t kept = std::min(good[i].size(), size_t(c.limit)) / widths[i] * widths[i];
+            EXPECT_EQ(read_file(kIndexFiles[i]), good[i].substr(0, kept)) << kIndexFiles[i];
+        }
+
+        ASSERT_EQ(run_redex().status, 0);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+    }
 }
 
 // An index that cannot be created is reported and skipped; the others are

@@ -15,7 +15,7 @@ source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
 xvfb_need_tools
-command -v python3 >/dev/null || xvfb_skip "python3 is not installed"
+xvfb_need python3
 [ -x "$build/tarnelo" ] || xvfb_fail "$build/tarnelo was not built"
 [ -x "$build/tlredex" ] || xvfb_fail "$build/tlredex was not built"
 [ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"

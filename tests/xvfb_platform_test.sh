@@ -3,7 +3,7 @@
 # clicks at the screen's corners reach the pointer handler as cells (1,1) and
 # (30,80); a drag arrives as press, movements with the button held, release;
 # typed keys arrive as PC keyboard bytes; a screenshot sampled back to 640x480
-# equals the picture the demo composed. Skips (exit 0) only without the tools.
+# equals the picture the demo composed. Skips (exit 77) only without the tools.
 #   xvfb_platform_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)

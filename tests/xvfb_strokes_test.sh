@@ -2,16 +2,16 @@
 # Looks up 木 by drawing in the real window: four strokes dragged with xdotool
 # under Xvfb, then eXit/done; the screenshot must show 木's glyph, in its grid
 # cell or in the entry view, pixel for pixel as the 24-dot font has it.
-# Usage: xvfb_strokes_test.sh BUILD_DIR SOURCE_DIR. Exits 0 with a note when
-# the tools or the bundled dictionary are not there.
+# Usage: xvfb_strokes_test.sh BUILD_DIR SOURCE_DIR. Skips (exit 77) when the
+# tools or the bundled dictionary are not there.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 . "$src/tests/lib/xvfb.sh"
 
 xvfb_need_tools
-command -v python3 >/dev/null || xvfb_skip "python3 is not installed"
-[ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_skip "tarnelo or tlredex is not built"
+xvfb_need python3
+[ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_fail "tarnelo or tlredex is not built in $build"
 [ -e "$src/dict/tarnelo3.dat" ] || xvfb_skip "the bundled dictionary is not built yet"
 xvfb_workdir xvfb-strokes
 xvfb_shots_dir="$build/screens"

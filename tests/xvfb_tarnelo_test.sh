@@ -2,7 +2,7 @@
 # The real window under Xvfb: tarnelo on a copy of the bundled dictionary (with
 # indexes made by the built tlredex) shows the title screen, a key brings the
 # lookup screen, ESC returns to the title and a second ESC ends the program with
-# status 1. Skips (exit 0) when Xvfb or the tools are missing.
+# status 1. Skips (exit 77) when Xvfb or the tools are missing.
 #   xvfb_tarnelo_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -52,6 +52,7 @@ if command -v python3 >/dev/null; then
     [ "$app_status" -eq 1 ] || xvfb_fail "closing the window ended tarnelo with status $app_status, expected 1"
     echo "PASS: closing the window ended tarnelo with status 1"
 else
-    echo "SKIP: closing the window (python3 is not installed)"
+    xvfb_skip_part "closing the window (python3 is not installed)"
 fi
 echo "PASS: title, lookup screen, back to the title, ended with status 1"
+xvfb_end

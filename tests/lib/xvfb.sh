@@ -26,7 +26,50 @@ app_status=""
 wid=""
 xvfb_pid=""
 
-xvfb_skip() { echo "SKIP: $*"; exit 0; }
+# A test that cannot run ends with status 77 after one line saying why;
+# ctest reports it as skipped (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+xvfb_skip() { echo "SKIP: $*"; exit 77; }
+
+# On CI (CI set, as .ci/run does) every tool that make deps installs is there,
+# so a missing one is a broken machine: the test fails instead of skipping.
+xvfb_on_ci() { [ -n "${CI:-}" ]; }
+xvfb_missing() {
+    if xvfb_on_ci; then
+        echo "FAIL: $* (make deps installs it, and CI runs every test)"
+        exit 1
+    fi
+    xvfb_skip "$*"
+}
+
+# xvfb_need COMMAND...: skips the test (fails it on CI) unless each command
+# is installed.
+xvfb_need() {
+    local c
+    for c in "$@"; do
+        command -v "$c" >/dev/null || xvfb_missing "$c is not installed"
+    done
+}
+
+# A part of a test that cannot run: the rest runs, and the test ends as
+# skipped (xvfb_end) so that the missing part shows. On CI it fails at once.
+xvfb_skipped_parts=()
+xvfb_skip_part() {
+    xvfb_on_ci && { echo "FAIL: $* (make deps installs it, and CI runs every test)"; exit 1; }
+    echo "SKIP (part): $*"
+    xvfb_skipped_parts+=("$*")
+}
+
+# The end of a test that got this far: passed, or skipped when a part could
+# not run.
+xvfb_end() {
+    if [ "${#xvfb_skipped_parts[@]}" -gt 0 ]; then
+        local parts
+        parts=$(printf '; %s' "${xvfb_skipped_parts[@]}")
+        echo "SKIP: the rest passed, but not all of it ran: ${parts#; }"
+        exit 77
+    fi
+    exit 0
+}
 
 # Fails the test, showing the logs the test registered in xvfb_logs.
 xvfb_fail() {
@@ -47,12 +90,12 @@ xvfb_missing_tool() {
     [ -x "$XVFB_CONVERT" ] || echo "ImageMagick ($XVFB_CONVERT)"
 }
 
-# Skips the test when a tool of the real-window tests is missing (make deps
-# installs them all, so CI runs these tests).
+# Skips the test when a tool of the real-window tests is missing; fails it on
+# CI (make deps installs them all).
 xvfb_need_tools() {
     local missing
     missing=$(xvfb_missing_tool)
-    [ -z "$missing" ] || xvfb_skip "$missing is not installed"
+    [ -z "$missing" ] || xvfb_missing "$missing is not installed"
 }
 
 xvfb_cleanup() {

@@ -71,3 +71,7 @@ void save_screen(const std::string& name) {
     std::filesystem::create_directories(dir);
     headless_write_png((dir / (name + ".png")).string().c_str());
 }
+
+int cell_middle_x(int col) { return (col - 1) * 8 + 4; }
+int cell_middle_y(int row) { return (row - 1) * 16 + 8; }
+void click_cell(int row, int col) { script_click(cell_middle_x(col), cell_middle_y(row)); }

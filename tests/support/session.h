@@ -33,3 +33,9 @@ int run_main_loop();
 std::string screen_row(int row);
 // Writes the screen to TL_BINARY_DIR/screens/<name>.png for looking at.
 void save_screen(const std::string& name);
+
+// The pixel at the middle of text cell (row 1-30, column 1-80), and a scripted
+// left click there.
+int cell_middle_x(int col);
+int cell_middle_y(int row);
+void click_cell(int row, int col);
