@@ -6,6 +6,7 @@
 #include "entry/combos.h"
 #include "fuzz/harness.h"
 #include "lookup/search.h"
+#include "ui/screen.h"
 #include "tests/support/fixture.h"
 #include "ui/zones.h"
 
