@@ -9,6 +9,7 @@
 
 #include "app/loop.h"
 #include "data/fileio.h"
+#include "data/lock.h"
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/comboedit.h"
@@ -38,6 +39,9 @@ void wait_for_event() {
     while (current_zone == ZONE_NONE && !key_ready()) {
     }
 }
+
+constexpr char kDictionaryBusy[] =
+    "Another tarnelo is editing this dictionary: look-ups only, no saving.";
 
 // Opens one data file; a failure is reported in the message window and on
 // standard error, then start-up waits for a key and goes on with the stream
@@ -123,6 +127,17 @@ void open_data_files() {
     xradidxptr = open_reported("tlrad.idx", "r+b", "Error opening radical index file");
     xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
     xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
+    // One writer: while another tarnelo (or tlredex) holds the dictionary,
+    // this one looks things up but saves nothing.
+    if (lock_dictionary() == LOCK_BUSY) {
+        std::fprintf(stderr, "%s\n", kDictionaryBusy);
+        std::fflush(stderr);
+        open_message_window();
+        out_text(kDictionaryBusy);
+        out_text("\npress any key to continue");
+        wait_for_key();
+        flush_keys();
+    }
 }
 
 void show_title() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "data/fileio.h"
+#include "data/lock.h"
 
 FILE* xcharfileptr = nullptr;
 FILE* xradchartptr = nullptr;
@@ -24,6 +25,7 @@ void close_data_files() {
         tl_close(*f);
         *f = nullptr;
     }
+    unlock_dictionary();
 }
 
 RecordRead read_character(RecordOffset offset, CharacterRecord& out) {

@@ -18,7 +18,8 @@ extern FILE* xradidxptr;      // tlrad.idx     "r+b"
 extern FILE* xpyidxptr;       // tlpy.idx      "r+b"
 extern FILE* xgbidxptr;       // tlgb.idx      "r+b"
 
-// Closes every open stream and sets it to nullptr.
+// Closes every open stream and sets it to nullptr, and releases the
+// dictionary's lock (data/lock.h).
 void close_data_files();
 
 // Reading one record of tarnelo3.dat: what became of it.

@@ -417,6 +417,14 @@ void rewrite_combo() {
     combo_list_mode = 0;
 }
 
+void drop_pending_lines() {
+    new_line = 0;
+    line_edited = 0;
+    pending_rewrite_count = 0;
+    combo_saved = 1;
+    combo_list_mode = 0;
+}
+
 void comboedit_reset() {
     std::memset(&combo_resume, 0, sizeof combo_resume);
     std::memset(&open_text, 0, sizeof open_text);

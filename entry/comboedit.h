@@ -19,5 +19,6 @@ void start_combo_lookup();
 void end_combo_lookup();
 void append_combo();
 void rewrite_combo();
+void drop_pending_lines();      // the waiting new and edited lines are forgotten
 
 void comboedit_reset();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/lock.h"
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/comboedit.h"
@@ -153,6 +154,19 @@ void command_edit() {
 
 void command_save() {
     save_problem_count = 0;
+    if (dictionary_busy()) {
+        // Another tarnelo holds the dictionary: writing now would overwrite
+        // its saves with what this one read before them.
+        report_save_problem("Another tarnelo is editing this dictionary: nothing was saved.");
+        record_modified = 0;
+        drop_pending_lines();
+        clear_upper_work();
+        show_entry(current_offset);
+        load_edit_record();
+        show_save_problem();
+        save_problem_count = 0;
+        return;
+    }
     if (record_modified == 1) save_record();
     if (new_line == 1) append_combo();
     if (line_edited == 1) rewrite_combo();
