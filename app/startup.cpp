@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/loop.h"
 #include "data/fileio.h"
+#include "data/journal.h"
 #include "data/lock.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -42,6 +44,18 @@ void wait_for_event() {
 
 constexpr char kDictionaryBusy[] =
     "Another tarnelo is editing this dictionary: look-ups only, no saving.";
+
+// A line for the user at start-up, on standard error and in the message
+// window, until a key is pressed.
+void tell_at_start(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+    open_message_window();
+    out_text(line);
+    out_text("\npress any key to continue");
+    wait_for_key();
+    flush_keys();
+}
 
 // Opens one data file; a failure is reported in the message window and on
 // standard error, then start-up waits for a key and goes on with the stream
@@ -107,6 +121,12 @@ void init_display() {
 }
 
 void open_data_files() {
+    // One writer: while another tarnelo (or tlredex) holds the dictionary,
+    // this one looks things up but saves nothing. The holder alone may roll
+    // back a save that did not finish, before the files are read.
+    const bool busy = lock_dictionary() == LOCK_BUSY;
+    std::string recovered;
+    if (!busy && recover_journal(recovered)) tell_at_start(recovered.c_str());
     xcharfileptr = open_reported("tarnelo3.dat", "r+b", "Can't open characters file for read/write");
     xradchartptr = open_reported("tarnelo3.rad", "rb", "Can't open radicals file for read");
     xf24ptr = open_reported("tarnelo.f24", "rb", "Can't open 24X font file!");
@@ -127,17 +147,7 @@ void open_data_files() {
     xradidxptr = open_reported("tlrad.idx", "r+b", "Error opening radical index file");
     xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
     xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
-    // One writer: while another tarnelo (or tlredex) holds the dictionary,
-    // this one looks things up but saves nothing.
-    if (lock_dictionary() == LOCK_BUSY) {
-        std::fprintf(stderr, "%s\n", kDictionaryBusy);
-        std::fflush(stderr);
-        open_message_window();
-        out_text(kDictionaryBusy);
-        out_text("\npress any key to continue");
-        wait_for_key();
-        flush_keys();
-    }
+    if (busy) tell_at_start(kDictionaryBusy);
 }
 
 void show_title() {

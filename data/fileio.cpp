@@ -1,14 +1,17 @@
 #include "data/fileio.h"
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 long fail_at = 0;   // operation number that fails, 0 = none
+long crash_at = 0;  // operation number that ends the process, 0 = none
 long op_count = 0;  // operations since injection was (re)armed
 
 // Counts one operation; true when it is the one that must fail.
 bool injected_failure() {
     ++op_count;
+    if (crash_at != 0 && op_count == crash_at) raise(SIGKILL);
     if (fail_at != 0 && op_count == fail_at) {
         errno = EIO;
         return true;
@@ -19,6 +22,13 @@ bool injected_failure() {
 
 void tl_fail_nth(long n) {
     fail_at = n;
+    crash_at = 0;
+    op_count = 0;
+}
+
+void tl_crash_nth(long n) {
+    crash_at = n;
+    fail_at = 0;
     op_count = 0;
 }
 

@@ -28,4 +28,7 @@ bool tl_valid_offset(FILE* f, int64_t offset, size_t size);
 // Fault injection: the nth operation from now (1 = the next) fails with EIO.
 // 0 switches injection off. Operations are open, seek, read, write, flush.
 void tl_fail_nth(long n);
-long tl_operation_count();  // operations since the last tl_fail_nth / reset
+// The nth operation from now ends the process at once (SIGKILL), as a crash
+// or a power cut would; 0 switches it off.
+void tl_crash_nth(long n);
+long tl_operation_count();  // operations since the last tl_fail_nth / tl_crash_nth

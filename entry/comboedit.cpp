@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/journal.h"
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kModeNew = 1, kModeListed = 2;
 constexpr int kLine = sizeof(ComboRecord);
+// The text of the header line a new tlcombos.dat starts with.
+constexpr char kHeaderText[] = "Compound words from CC-CEDICT";
 // Bytes 0-37 take typed text; the cursor reaches column 39 but types nothing there.
 constexpr int kLastTypedColumn = 38, kLastCursorColumn = 39;
 
@@ -371,45 +374,56 @@ void end_combo_lookup() {
     reopen();
 }
 
-// Appends the waiting new line to tlcombos.dat and its entry to tlcombos.dex.
-// The entry is written only when the line is, so the index never names a line
-// that is not there.
+// Plans appending the waiting new line to tlcombos.dat and its entry to
+// tlcombos.dex; the commit writes both or neither.
 void append_combo() {
     ComboRecord combos = pending_new;
     const int32_t owner = combos.indexer;
-    long p = -1;
-    if (!tl_seek(xcombosptr, 0, SEEK_END) || (p = tl_tell(xcombosptr)) < 0) {
-        report_save_problem("Error seeking xcombosptr");
-    } else if (p % kLine != 0) {
-        // A torn last line: a line appended behind it would stand where no
-        // index entry can name it.
-        report_save_problem("tlcombos.dat is damaged: the line was not added");
-    } else if (tl_write(&combos, sizeof combos, xcombosptr) != sizeof combos || !tl_flush(xcombosptr)) {
-        report_write_problem("tlcombos.dat");
-    } else {
-        const ComboIndexEntry combodex{int32_t(p), owner};
-        if (!tl_seek(xcombodexptr, 0, SEEK_END) ||
-            tl_write(&combodex, sizeof combodex, xcombodexptr) != sizeof combodex ||
-            !tl_flush(xcombodexptr))
-            report_write_problem("tlcombos.dex");
-    }
     new_line = 0;
     combo_saved = 1;
     selected_offset = current_offset;
+    if (!tl_valid_offset(xcharfileptr, owner, sizeof(CharacterRecord))) {
+        // A damaged index can name an owner that is no record: such a line
+        // could never be listed.
+        report_save_problem("The line names no record of the database: it was not added.");
+        return;
+    }
+    const long lines = tl_length(xcombosptr), entries = tl_length(xcombodexptr);
+    if (lines < 0 || entries < 0) {
+        report_save_problem("Error seeking xcombosptr");
+        return;
+    }
+    // A torn last line or index entry (a write cut short before these saves
+    // were whole) is cut off: the new ones take its place, on their grids.
+    long at = lines - lines % kLine;
+    const long entry_at = entries - entries % long(sizeof(ComboIndexEntry));
+    if (at != lines || entry_at != entries)
+        report_save_notice("A torn line at the end of the compound words was cut off.");
+    if (at == 0) {
+        // Offset 0 reads as an empty slot in the lists: a new file starts
+        // with a header line that no record owns, as the bundled one does.
+        ComboRecord header{};
+        header.indexer = -1;
+        std::memset(header.combotext, ' ', sizeof header.combotext - 1);
+        std::memcpy(header.combotext, kHeaderText, sizeof kHeaderText - 1);
+        save_plan("tlcombos.dat", 0, &header, sizeof header);
+        at = kLine;
+    }
+    save_plan("tlcombos.dat", at, &combos, sizeof combos);
+    const ComboIndexEntry combodex{int32_t(at), owner};
+    save_plan("tlcombos.dex", entry_at, &combodex, sizeof combodex);
 }
 
-// Writes each waiting edited line back over the line it was opened from. After
-// a failed seek that line is not written at all: the stream's position could
-// be anywhere.
+// Plans writing each waiting edited line back over the line it was opened
+// from; a line that no longer lies inside the file is reported and skipped.
 void rewrite_combo() {
     for (int i = 0; line_edited == 1 && i < pending_rewrite_count; ++i) {
         const PendingRewrite& w = pending_rewrites[i];
-        if (!tl_valid_offset(xcombosrwptr, w.offset, sizeof w.line) || !tl_seek(xcombosrwptr, w.offset)) {
+        if (!tl_valid_offset(xcombosrwptr, w.offset, sizeof w.line)) {
             report_seek_failure();
             continue;
         }
-        if (tl_write(&w.line, sizeof w.line, xcombosrwptr) != sizeof w.line || !tl_flush(xcombosrwptr))
-            report_write_problem("tlcombos.dat");
+        save_plan("tlcombos.dat", w.offset, &w.line, sizeof w.line);
     }
     pending_rewrite_count = 0;
     combo_saved = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/journal.h"
 #include "data/lock.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -37,6 +38,8 @@ void copy_text(char (&to)[N], const char (&from)[M]) {
 // The first problem of the running save, shown again after the entry is redrawn.
 char save_problem[78];
 int save_problem_count;
+// A step of the running save could not be planned: nothing is committed.
+bool save_refused;
 
 // True once edit_record holds the record at current_offset as read from the
 // file; a save never writes a record it could not read first.
@@ -64,23 +67,74 @@ void load_edit_record() {
     if (!edit_record_loaded) std::memset(&edit_record, 0, sizeof edit_record);
 }
 
-// Rewrites entry k of an index file: seek, write, flush. The entry must lie
-// inside the file: the save keeps every index at one entry per record and
-// never lengthens one.
+// Plans rewriting entry k of an index file. The entry must lie inside the
+// file: the save keeps every index at one entry per record and never
+// lengthens one.
 void rewrite_entry(FILE* f, const char* file, int32_t k, const void* entry, size_t size) {
     const int64_t at = int64_t(k) * int64_t(size);
-    if (!tl_valid_offset(f, at, size) || !tl_seek(f, long(at))) {
+    if (!tl_valid_offset(f, at, size)) {
         report_save_problem("Can't access this record.");
         return;
     }
-    if (tl_write(entry, size, f) != size || !tl_flush(f)) report_write_problem(file);
+    save_plan(file, long(at), entry, size);
+}
+
+// A write of the committed save that failed; the commit then undoes the save.
+void report_commit_failure(const char* file, bool seek) {
+    if (!seek)
+        report_write_problem(file);
+    else if (std::strcmp(file, "tlcombos.dat") == 0)
+        report_save_problem("Error seeking xcombosptr");
+    else
+        report_save_problem("Can't access this record.");
+}
+
+// The cause, and what became of the save, on the one row.
+void note_nothing_saved() {
+    char line[sizeof save_problem];
+    std::snprintf(line, sizeof line, "%.50s; nothing was saved.", save_problem);
+    std::memcpy(save_problem, line, sizeof save_problem);
+    show_save_problem();
+}
+
+// Commits what the save steps planned: every write, or, when one fails,
+// none of them. A step that could not be planned (a record or an index entry
+// that is not there) stops the whole save too: a part of it would leave the
+// record and its index entries disagreeing.
+void commit_save() {
+    if (save_refused) {
+        save_refused = false;
+        save_begin();
+        note_nothing_saved();
+        return;
+    }
+    switch (save_commit(report_commit_failure)) {
+    case SAVE_NO_JOURNAL: {
+        char line[78];
+        std::snprintf(line, sizeof line, "Can't write %s (%s): nothing was saved.", kJournalName,
+                      std::strerror(errno));
+        report_save_problem(line);
+        break;
+    }
+    case SAVE_NOT_STARTED:
+    case SAVE_UNDONE:
+        note_nothing_saved();
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
 
-void report_save_problem(const char* message) {
+void report_save_notice(const char* message) {
     if (save_problem_count++ == 0) std::snprintf(save_problem, sizeof save_problem, "%s", message);
     show_save_problem();
+}
+
+void report_save_problem(const char* message) {
+    save_refused = true;
+    report_save_notice(message);
 }
 
 void report_write_problem(const char* file) {
@@ -89,10 +143,10 @@ void report_write_problem(const char* file) {
     report_save_problem(line);
 }
 
-// Writes the entry under edit and its index entries at the record's own
-// position k: tlsc.idx (only with a newly drawn stroke sequence), tarnelo3.dat,
-// tlrad.idx, tlpy.idx, tlgb.idx. A step that fails is reported and skipped;
-// the others still run.
+// Plans writing the entry under edit and its index entries at the record's
+// own position k: tlsc.idx (only with a newly drawn stroke sequence),
+// tarnelo3.dat, tlrad.idx, tlpy.idx, tlgb.idx. An entry that cannot be placed
+// is reported and skipped; the others are still planned. The caller commits.
 void save_record() {
     const int32_t k = record_number(current_offset);
 
@@ -112,12 +166,7 @@ void save_record() {
         strokes_drawn = 0;
     }
 
-    if (!tl_seek(xcharfileptr, current_offset)) {
-        report_save_problem("Can't access this record.");
-    } else if (tl_write(&edit_record, sizeof edit_record, xcharfileptr) != sizeof edit_record ||
-               !tl_flush(xcharfileptr)) {
-        report_write_problem("tarnelo3.dat");
-    }
+    save_plan("tarnelo3.dat", long(current_offset), &edit_record, sizeof edit_record);
 
     const RadicalIndexEntry rad{edit_record.rad_num, current_offset};
     rewrite_entry(xradidxptr, "tlrad.idx", k, &rad, sizeof rad);
@@ -154,6 +203,7 @@ void command_edit() {
 
 void command_save() {
     save_problem_count = 0;
+    save_refused = false;
     if (dictionary_busy()) {
         // Another tarnelo holds the dictionary: writing now would overwrite
         // its saves with what this one read before them.
@@ -167,9 +217,11 @@ void command_save() {
         save_problem_count = 0;
         return;
     }
+    save_begin();
     if (record_modified == 1) save_record();
     if (new_line == 1) append_combo();
     if (line_edited == 1) rewrite_combo();
+    commit_save();
     clear_upper_work();
     show_entry(current_offset);
     load_edit_record();
@@ -195,8 +247,13 @@ void command_strokes() {
 
 void command_edit_combos() {
     save_problem_count = 0;
+    save_refused = false;
     // The line editor shows other entries: pending changes are written first.
-    if (record_modified == 1) save_record();
+    if (record_modified == 1) {
+        save_begin();
+        save_record();
+        commit_save();
+    }
     load_combos(current_offset);
     show_combo_page(0);
     browse_combos();
@@ -211,4 +268,5 @@ void edit_reset() {
     edit_record_loaded = false;
     std::memset(save_problem, 0, sizeof save_problem);
     save_problem_count = 0;
+    save_refused = false;
 }

@@ -24,6 +24,8 @@ void save_record();
 // is shown at once on the last row of the message window, and again after the
 // save command has drawn the entry anew, so that nothing fails unseen.
 void report_save_problem(const char* message);
+// As report_save_problem, for what the save mended by itself: the save goes on.
+void report_save_notice(const char* message);
 // The message for a write or flush of file that failed, with the cause.
 void report_write_problem(const char* file);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -509,17 +510,13 @@ TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
 
 // A write or flush that fails is reported in the message window; the other
 // steps of the save still run.
+// A save is whole: each operation of a save failing in turn leaves every file
+// as it was before the save or every file as the save makes it, never a mix,
+// and no journal behind. A failure is reported, and so is the undoing.
 TEST_F(Edit, FailedWritesAreReported) {
-    // Operations of a save of one record: seek, write, flush of tarnelo3.dat,
-    // then of tlrad.idx, tlpy.idx and tlgb.idx in turn.
-    struct Case { const char* name; long fail; const char* file; const char* message; };
-    const Case cases[] = {
-        {"database seek", 1, "tarnelo3.dat", "Can't access this record."},
-        {"database write", 2, "tarnelo3.dat", "Error writing tarnelo3.dat"},
-        {"radical index flush", 6, "tlrad.idx", "Error writing tlrad.idx"},
-        {"GB index write", 11, "tlgb.idx", "Error writing tlgb.idx"},
-    };
-    for (const Case& c : cases) {
+    std::set<std::string> seen;
+    bool finished = false;
+    for (long n = 1; !finished; ++n) {
         write_standard_fixture();
         Files want = snapshot();
         CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
@@ -542,50 +539,80 @@ TEST_F(Edit, FailedWritesAreReported) {
         enter();
         script_key(27);
         run_main_loop();
-        tl_fail_nth(c.fail);
+        tl_fail_nth(n);
         script_alt('a');
         run_main_loop();
+        finished = tl_operation_count() < n;  // the save ran without reaching operation n
         tl_fail_nth(0);
         close_data_files();
         const Files got = snapshot();
-        for (const char* f : kFiles) {
-            if (std::string(f) == c.file) {
-                // A failed flush may leave the bytes written all the same.
-                if (c.fail != 6) {
-                    EXPECT_TRUE(got.at(f) == original.at(f)) << c.name << ": " << f;
-                }
-            } else {
-                EXPECT_TRUE(got.at(f) == want.at(f)) << c.name << ": " << f;
-            }
+        const bool undone = got == original, done = got == want;
+        EXPECT_TRUE(undone || done) << "operation " << n << " failing left a mix";
+        EXPECT_FALSE(file_exists("tlsave.jnl")) << "operation " << n;
+        const std::string message = screen_row(30);
+        if (undone) {
+            EXPECT_NE(message.find("nothing was saved."), std::string::npos) << "operation " << n << ": " << message;
+            seen.insert(message.substr(0, message.find_first_of(":;")));
         }
-        EXPECT_NE(screen_row(30).find(c.message), std::string::npos) << c.name << ": " << screen_row(30);
-        save_screen("edit_write_failed");
+        if (finished) {
+            EXPECT_TRUE(done);
+            EXPECT_EQ(message, "");
+        }
     }
+    // The causes the user is shown, among others.
+    for (const char* cause : {"  Error writing tarnelo3.dat", "  Error writing tlgb.idx", "  Can't access this record.",
+                              "  Can't write tlsave.jnl (Input/output error)"})
+        EXPECT_EQ(seen.count(cause), 1u) << cause << " among " << ::testing::PrintToString(seen);
+    save_screen("edit_write_failed");
 
-    // An append that cannot be made adds neither the line nor its index entry:
-    // a failed write, and a tlcombos.dat that ends part-way through a line,
-    // behind which a new line would stand where no index entry can name it.
-    struct Append { const char* name; long fail; size_t torn; const char* message; };
-    const Append appends[] = {
-        {"the line's write fails", 2, 0, "Error writing tlcombos.dat"},  // the seek to the end succeeds
-        {"a torn last line", 0, 20, "tlcombos.dat is damaged: the line was not added"},
-    };
-    for (const Append& a : appends) {
-        write_standard_fixture();
-        if (a.torn) write_file("tlcombos.dat", read_file("tlcombos.dat") + std::string(a.torn, 'x'));
-        const Files before = snapshot();
+    // An append adds the line and its index entry, or neither.
+    auto type_new_line = [this] {
         open_edit_menu(mu);
         script_alt('b');
         enter();
         type("lost");
         run_main_loop();
-        tl_fail_nth(a.fail);
+    };
+    std::set<std::string> append_seen;
+    finished = false;
+    for (long n = 1; !finished; ++n) {
+        write_standard_fixture();
+        const Files before = snapshot();
+        type_new_line();
+        tl_fail_nth(n);
         script_alt('a');
         run_main_loop();
+        finished = tl_operation_count() < n;
         tl_fail_nth(0);
         close_data_files();
-        expect_files(before, a.name);
-        EXPECT_NE(screen_row(30).find(a.message), std::string::npos) << a.name << ": " << screen_row(30);
+        const Files got = snapshot();
+        const bool added = got.at("tlcombos.dat").size() == before.at("tlcombos.dat").size() + 44 &&
+                           got.at("tlcombos.dex").size() == before.at("tlcombos.dex").size() + 8;
+        EXPECT_TRUE(got == before || added) << "operation " << n;
+        if (got == before) append_seen.insert(screen_row(30).substr(0, screen_row(30).find_first_of(":;")));
+    }
+    for (const char* cause : {"  Error writing tlcombos.dat", "  Error writing tlcombos.dex"})
+        EXPECT_EQ(append_seen.count(cause), 1u) << cause;
+
+    // A torn last line (or index entry) left by an older program is cut off,
+    // with a message, and the new line takes its place on the grid.
+    struct Torn { const char* name; size_t line, entry; };
+    const Torn torn[] = {{"a torn last line", 20, 0}, {"a torn last index entry", 0, 3}};
+    for (const Torn& t : torn) {
+        write_standard_fixture();
+        const Files clean = snapshot();
+        write_file("tlcombos.dat", read_file("tlcombos.dat") + std::string(t.line, 'x'));
+        write_file("tlcombos.dex", read_file("tlcombos.dex") + std::string(t.entry, 'x'));
+        type_new_line();
+        script_alt('a');
+        run_main_loop();
+        EXPECT_NE(screen_row(30).find("A torn line at the end of the compound words was cut off."), std::string::npos)
+            << t.name << ": " << screen_row(30);
+        close_data_files();
+        const Files got = snapshot();
+        EXPECT_EQ(got.at("tlcombos.dat").size(), clean.at("tlcombos.dat").size() + 44) << t.name;
+        EXPECT_EQ(got.at("tlcombos.dex").size(), clean.at("tlcombos.dex").size() + 8) << t.name;
+        EXPECT_EQ(got.at("tlcombos.dat").substr(clean.at("tlcombos.dat").size() + 4, 4), "lost") << t.name;
     }
 }
 
