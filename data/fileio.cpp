@@ -1,7 +1,12 @@
 #include "data/fileio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 long fail_at = 0;   // operation number that fails, 0 = none
@@ -36,7 +41,34 @@ long tl_operation_count() { return op_count; }
 
 FILE* tl_open(const char* name, const char* mode) {
     if (injected_failure()) return nullptr;
-    return std::fopen(name, mode);
+    // Without blocking (a FIFO would wait for a writer for ever), then only a
+    // regular file is taken: a FIFO or a device could block, never end or not
+    // seek, and a directory is no data file.
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode[0]) {
+    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    const int fd = open(name, flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int cause = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+        close(fd);
+        errno = cause;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int cause = errno;
+        close(fd);
+        errno = cause;
+    }
+    return f;
 }
 
 void tl_close(FILE* f) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 
-FILE* tl_open(const char* name, const char* mode);  // fopen; nullptr on failure (errno set)
+// fopen of a regular file, opened without blocking; nullptr on failure (errno
+// set; EISDIR for a directory, ESPIPE for a FIFO, socket or device).
+FILE* tl_open(const char* name, const char* mode);
 void tl_close(FILE* f);                              // fclose; null is fine
 bool tl_seek(FILE* f, long offset, int whence = SEEK_SET);
 long tl_tell(FILE* f);                               // -1 on failure, 0 for a null stream
