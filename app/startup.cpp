@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +91,15 @@ void wait_for_terminal_key() {
 }  // namespace
 
 int tarnelo_main() {
+    // SIGTERM and SIGINT end the program through shutdown, even during a
+    // long command: the handler only asks, reads then end and the next wait
+    // for input stops.
+    struct sigaction stop{};
+    stop.sa_handler = [](int) { tl_request_stop(); };
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    set_stop_handler(shutdown);
     init_display();
     open_data_files();
     charsize = 96;

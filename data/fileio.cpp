@@ -12,6 +12,7 @@ namespace {
 long fail_at = 0;   // operation number that fails, 0 = none
 long crash_at = 0;  // operation number that ends the process, 0 = none
 long op_count = 0;  // operations since injection was (re)armed
+volatile sig_atomic_t stop_requested = 0;
 
 // Counts one operation; true when it is the one that must fail.
 bool injected_failure() {
@@ -38,6 +39,10 @@ void tl_crash_nth(long n) {
 }
 
 long tl_operation_count() { return op_count; }
+
+void tl_request_stop() { stop_requested = 1; }
+bool tl_stop_requested() { return stop_requested != 0; }
+void tl_clear_stop() { stop_requested = 0; }
 
 FILE* tl_open(const char* name, const char* mode) {
     if (injected_failure()) return nullptr;
@@ -91,7 +96,7 @@ long tl_tell(FILE* f) {
 }
 
 size_t tl_read(void* buf, size_t size, FILE* f) {
-    if (injected_failure()) return 0;
+    if (injected_failure() || stop_requested) return 0;
     if (!f) return 0;
     return std::fread(buf, 1, size, f);
 }

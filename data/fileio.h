@@ -27,6 +27,13 @@ long tl_length(FILE* f);
 // of size bytes fits below the file's length.
 bool tl_valid_offset(FILE* f, int64_t offset, size_t size);
 
+// A stop asked for by a signal (SIGTERM, SIGINT): async-signal-safe to ask.
+// From then on every read delivers nothing, so a scan in progress ends at
+// once; the program's next wait for input ends the program.
+void tl_request_stop();
+bool tl_stop_requested();
+void tl_clear_stop();  // tests
+
 // Fault injection: the nth operation from now (1 = the next) fails with EIO.
 // 0 switches injection off. Operations are open, seek, read, write, flush.
 void tl_fail_nth(long n);

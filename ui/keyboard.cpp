@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 
+#include "data/fileio.h"
 #include "ui/backend.h"
 #include "ui/platform.h"
 
@@ -12,7 +13,14 @@ namespace {
 std::deque<int> type_ahead;
 constexpr size_t kTypeAheadMax = 256;
 int held_key = -1;  // the key unread_key holds back, -1 when none
+void (*stop_handler)() = nullptr;
+
+void stop_if_asked() {
+    if (stop_handler && tl_stop_requested()) stop_handler();
+}
 }  // namespace
+
+void set_stop_handler(void (*handler)()) { stop_handler = handler; }
 
 void keyboard_push(int ch) {
     if (type_ahead.size() >= kTypeAheadMax) return;
@@ -20,6 +28,7 @@ void keyboard_push(int ch) {
 }
 
 bool key_ready() {
+    stop_if_asked();
     if (held_key >= 0 || !type_ahead.empty()) return true;
     backend_pump(true);
     // A pointer event may have held back an Enter (a click on the background).
@@ -27,7 +36,10 @@ bool key_ready() {
 }
 
 int read_key() {
-    while (held_key < 0 && type_ahead.empty()) backend_pump(true);
+    while (held_key < 0 && type_ahead.empty()) {
+        stop_if_asked();
+        backend_pump(true);
+    }
     if (held_key >= 0) {
         int ch = held_key;
         held_key = -1;
@@ -53,4 +65,6 @@ void beep() { backend_beep(); }
 void keyboard_reset() {
     type_ahead.clear();
     held_key = -1;
+    stop_handler = nullptr;
+    tl_clear_stop();
 }

@@ -59,6 +59,9 @@ void mousedrv_limit_y(int y1, int y2);
 void mousedrv_install(MouseHandlerFn fn, int mask);  // called for events in mask
 
 // ---- Keyboard and console --------------------------------------------------
+// The program's way out when a stop was asked for (tl_request_stop): the
+// keyboard services call it instead of waiting.
+void set_stop_handler(void (*handler)());
 bool key_ready();       // a key is held back or typed (pumps events, never busy-spins)
 int read_key();         // held-back key first, else waits; extended keys: 0 then scan code
 bool unread_key(int ch);  // holds one key for read_key; false while one is held
