@@ -32,6 +32,7 @@ constexpr KeyCommand kLookupMenuKeys[] = {
     {alt_scan('V'), CMD_VOID},         // "Void"
     {alt_scan('B'), CMD_COMBOS},       // "[comBos]"
     {alt_scan('M'), CMD_COMBOS_LIST},  // "[coMbos list]"
+    {alt_scan('N'), CMD_NEAREST},      // the nearest stroke orders
     {SCAN_PAGE_UP, ZONE_PAGE_UP},
     {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
@@ -82,7 +83,11 @@ void dispatch_dynamic(uint8_t code) {
         }
         break;
     case 'c':
-        if (zone != ZONE_NONE && results.count > 1) show_picked_result();
+        if (code == ZONE_PAGE_UP || code == ZONE_PAGE_DOWN) {
+            if (grid_shown) page_results(code == ZONE_PAGE_UP ? 1 : -1);
+        } else if (zone != ZONE_NONE && grid_shown) {
+            show_picked_result();
+        }
         break;
     case 'r':
         if (zone != ZONE_NONE) search_radical();
@@ -234,7 +239,11 @@ void dispatch(uint8_t code) {
     case CMD_SAVE:
         command_save();
         break;
-    case CMD_UNUSED:
+    case CMD_NEAREST:
+        if (searched_strokes[0] != 0) {
+            start_lookup();
+            search_nearest_strokes();
+        }
         break;
     case CMD_TEXT:
         command_text();

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "data/fileio.h"
 #include "data/streams.h"
+#include "lookup/find.h"
 #include "lookup/entryview.h"
 #include "lookup/radicals.h"
 #include "lookup/strokes.h"
@@ -20,6 +22,8 @@ ResultList results;
 CharacterRecord record_buffer;
 RecordOffset selected_offset;
 int32_t results_matched;
+std::vector<RecordOffset> all_matches;
+int32_t results_first;
 
 namespace {
 
@@ -33,30 +37,16 @@ int first_grid_id() { return std::max<int>(ZONE_FIRST_DYNAMIC, next_zone_id); }
 void start_results() {
     results.count = 0;
     results_matched = 0;
+    results_first = 0;
+    all_matches.clear();
 }
 
-// Every index search: a scan from the first entry, one entry a read, until a
-// read delivers less than a whole entry. A failed seek is reported and ends
-// the search with nothing found.
-template <class Entry, class Match>
-void scan_index(FILE* index, const char* seek_error, Match match) {
-    if (!tl_seek(index, 0)) {
-        error_report(seek_error);
-        wait_for_key();
-        return;
-    }
-    Entry entry;
-    while (tl_read(&entry, sizeof entry, index) == sizeof entry)
-        if (match(entry)) add_result(entry.coffset);
-}
-
-// Two GB codes compared as NUL-terminated strings, never beyond their three bytes.
-bool same_gbcode(const uint8_t* a, const uint8_t* b) {
-    for (int i = 0; i < 3; ++i) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == 0) return true;
-    }
-    return true;
+// Every index search: a failed seek is reported and ends the search with
+// nothing found.
+void report_scan(ScanEnd end, const char* seek_error) {
+    if (end != SCAN_SEEK_FAILED) return;
+    error_report(seek_error);
+    wait_for_key();
 }
 
 }  // namespace
@@ -71,9 +61,32 @@ void add_result(RecordOffset offset) {
     int32_t capacity = result_capacity();
     // An empty list with room to spare means this is the search's first match,
     // whoever emptied the list.
-    if (results.count == 0 && capacity > 0) results_matched = 0;
+    if (results.count == 0 && capacity > 0) {
+        results_matched = 0;
+        results_first = 0;
+        all_matches.clear();
+    }
     ++results_matched;
+    all_matches.push_back(offset);
     if (results.count < capacity) results.offsets[results.count++] = offset;
+}
+
+void set_results(const std::vector<RecordOffset>& found) {
+    start_results();
+    for (RecordOffset offset : found) add_result(offset);
+}
+
+bool page_results(int direction) {
+    const int32_t capacity = result_capacity();
+    const int32_t total = int32_t(all_matches.size());
+    if (capacity <= 0 || direction == 0) return false;
+    const int32_t first = results_first + (direction > 0 ? capacity : -capacity);
+    if (first < 0 || first >= total) return false;
+    results_first = first;
+    results.count = std::min(capacity, total - first);
+    std::copy_n(all_matches.begin() + first, results.count, results.offsets);
+    show_results();
+    return true;
 }
 
 void search_radical() {
@@ -93,10 +106,9 @@ void search_radical() {
         if (tl_read(&entry, sizeof entry, xradchartptr) != sizeof entry) return;
         current_radical = entry;
     }
-    const int16_t radical = current_radical.chart_radical;
-    start_results();
-    scan_index<RadicalIndexEntry>(xradidxptr, "Radical index seek error",
-                                  [&](const RadicalIndexEntry& e) { return e.radical == radical; });
+    std::vector<RecordOffset> found;
+    report_scan(scan_radical(xradidxptr, current_radical.chart_radical, found), "Radical index seek error");
+    set_results(found);
     show_results();
 }
 
@@ -108,20 +120,15 @@ void search_pinyin() {
     out_text("Enter Pinyin romanization or <ENTER> to cancel:                ");
     text_position(1, 49);
     char key[10];
-    std::snprintf(key, sizeof key, "%s", read_pinyin());
+    pinyin_key(read_pinyin(), key);
     start_results();
     if (key[0] == 0) {
         clear_work();
         return;
     }
-    // The stored pinyin is a NUL-terminated string in 9 bytes; a field with no
-    // NUL counts as all nine.
-    const size_t length = std::strlen(key);
-    const size_t compared = std::min<size_t>(length + 1, sizeof(PinyinIndexEntry::pinyin));
-    scan_index<PinyinIndexEntry>(xpyidxptr, "Pinyin index seek error",
-                                 [&](const PinyinIndexEntry& e) {
-                                     return e.pinyin[0] == key[0] && std::memcmp(e.pinyin, key, compared) == 0;
-                                 });
+    std::vector<RecordOffset> found;
+    report_scan(scan_pinyin(xpyidxptr, key, found), "Pinyin index seek error");
+    set_results(found);
     show_results();
 }
 
@@ -131,23 +138,23 @@ void search_stroke_count(int16_t n) {
         clear_work();
         return;
     }
-    scan_index<StrokeIndexEntry>(xscidxptr, "Stroke-count index seek error",
-                                 [&](const StrokeIndexEntry& e) { return e.total_strokes == n; });
+    std::vector<RecordOffset> found;
+    report_scan(scan_stroke_count(xscidxptr, n, found), "Stroke-count index seek error");
+    set_results(found);
     show_results();
 }
 
 void search_gbcode(const uint8_t* code) {
     if (!code) code = read_gbcode();
-    uint8_t key[3] = {code[0], 0, 0};
-    if (key[0] != 0) key[1] = code[1];
     start_results();
     strokes_drawn = 0;
-    if (key[0] == 0) {
+    if (code[0] == 0) {
         clear_work();
         return;
     }
-    scan_index<GbIndexEntry>(xgbidxptr, "Guobiao index seek error",
-                             [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
+    std::vector<RecordOffset> found;
+    report_scan(scan_gbcode(xgbidxptr, code, found), "Guobiao index seek error");
+    set_results(found);
     show_results();
 }
 
@@ -157,12 +164,21 @@ void show_results() {
     // A caller may have filled the list itself; the list never holds more than
     // the grid shows.
     results.count = std::clamp(results.count, 0, std::min(kListSize, result_capacity()));
-    results_matched = std::max(results_matched, results.count);
+    // A caller may also have filled the list itself: its cells are then the
+    // only screen.
+    if (int32_t(all_matches.size()) < results_first + results.count ||
+        !std::equal(results.offsets, results.offsets + results.count, all_matches.begin() + results_first)) {
+        all_matches.assign(results.offsets, results.offsets + results.count);
+        results_first = 0;
+    }
+    results_matched = std::max(results_matched, int32_t(all_matches.size()));
+    // A later screen is a grid even when it holds one cell.
+    const bool grid = results.count > 1 || results_first > 0;
     if (list_context == 'b') clear_left_work();
     else clear_work();
     mouse_hide();
     int unreadable = 0;
-    if (results.count > 1) {
+    if (grid) {
         for (int32_t i = 0; i < results.count; ++i) {
             const int x = 15 + 32 * (i / kCellsPerColumn), y = 32 + 32 * (i % kCellsPerColumn);
             // A record that cannot be read leaves its cell empty; the cell keeps
@@ -180,7 +196,8 @@ void show_results() {
                       int16_t((y + 24) / 16 + 1), ZoneId(first_id + i));
         }
     }
-    if (results.count == 1) {
+    grid_shown = grid ? 1 : 0;
+    if (!grid && results.count == 1) {
         selected_offset = results.offsets[0];
         show_entry(selected_offset);
     } else {
@@ -188,9 +205,17 @@ void show_results() {
         char line[64];
         std::snprintf(line, sizeof line, "%d records read.\n", int(results.count));
         out_text(line);
-        if (results_matched > results.count) {
-            std::snprintf(line, sizeof line, "%d more matches not shown.\n",
-                          int(results_matched - results.count));
+        const int32_t total = int32_t(all_matches.size());
+        if (list_context == 'b' && results.count < total) {
+            // Beside the compound-word panel the Page keys page the panel.
+            std::snprintf(line, sizeof line, "%d more matches not shown.\n", int(total - results.count));
+            out_text(line);
+        } else if (results_first > 0 || results.count < total) {
+            // Which screen this is, and the keys to the others.
+            const bool more = results_first + results.count < total, back = results_first > 0;
+            std::snprintf(line, sizeof line, "cells %d-%d of %d;%s%s%s\n", int(results_first + 1),
+                          int(results_first + results.count), int(total), more ? " <Page Up> more" : "",
+                          more && back ? "," : "", back ? " <Page Down> back" : "");
             out_text(line);
         }
         // The reports above are cleared with the window; the count stays.
@@ -216,4 +241,7 @@ void search_reset() {
     std::memset(&record_buffer, 0, sizeof record_buffer);
     selected_offset = 0;
     results_matched = 0;
+    results_first = 0;
+    all_matches.clear();
+    all_matches.shrink_to_fit();
 }

@@ -1,6 +1,7 @@
 // The index searches and the result grid.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "data/records.h"
 #include "ui/zones.h"
@@ -14,6 +15,10 @@ extern ResultList results;          // filled by every search, in index order
 extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
 extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
 extern int32_t results_matched;        // matches of the last search, shown or not (>= results.count)
+// Every match of the last search, in order; results holds the screen of them
+// that starts at results_first.
+extern std::vector<RecordOffset> all_matches;
+extern int32_t results_first;
 
 // How many results the grid can show now: ids from next_zone_id stay below 200,
 // cells stay on the screen (19 columns of 11, or 9 beside the compound-word
@@ -21,12 +26,18 @@ extern int32_t results_matched;        // matches of the last search, shown or n
 int32_t result_capacity();
 // Counts a match of the running search and keeps it when there is room.
 void add_result(RecordOffset offset);
+// The matches of a search, in order, as the results: the first screen of them
+// becomes the list of cells.
+void set_results(const std::vector<RecordOffset>& found);
 
 void search_radical();               // the chart cell is current_zone
 void search_pinyin();
 void search_stroke_count(int16_t n); // 0 cancels
 void search_gbcode(const uint8_t* code);  // nullptr: ask for one; empty cancels
 void show_results();
+// The next (direction +1) or previous (-1) screen of cells of the last search;
+// false, with nothing drawn, when there is none.
+bool page_results(int direction);
 RecordOffset pick_result();          // the record of the clicked cell (current_zone); -1 when it names no cell
 
 void search_reset();

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "data/fileio.h"
 #include "data/streams.h"
+#include "lookup/find.h"
 #include "lookup/search.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
@@ -12,6 +14,7 @@
 #include "ui/zones.h"
 
 char drawn_strokes[35];
+char searched_strokes[35];
 int16_t drawn_count;
 uint8_t strokes_drawn;
 PixelPoint stroke_start, stroke_end, last_point;
@@ -124,37 +127,49 @@ void track_stroke() {
     }
 }
 
+namespace {
+void report_seek(bool index) {
+    if (index) {
+        error_report("sc index file seek error");
+    } else {
+        error_report("main dbf seek error");
+        wait_for_key();
+    }
+}
+}  // namespace
+
 // Lists the records whose stored stroke sequence equals the drawn one. Only the
 // index entries with the drawn number of strokes lead to a database read.
 void search_stroke_order() {
-    results.count = 0;
-    results_matched = 0;
-
-    if (!tl_seek(xscidxptr, 0)) error_report("sc index file seek error");
-
-    if (drawn_count != 0) {
-        StrokeIndexEntry strokes;
-        while (tl_read(&strokes, sizeof strokes, xscidxptr) == sizeof strokes) {
-            if (strokes.total_strokes != drawn_count) continue;
-            // An offset from a damaged index names no record, and a short read
-            // holds no whole one: neither is ever a match.
-            const RecordRead got = read_character(strokes.coffset, record_buffer);
-            if (got == RECORD_SEEK_FAILED) {
-                error_report("main dbf seek error");
-                wait_for_key();
-            }
-            if (got != RECORD_READ) continue;
-            // Bounded: a damaged record may lack its NUL; drawn_strokes never
-            // does, so 35 bytes always decide.
-            if (std::strncmp(record_buffer.char_strokes, drawn_strokes, sizeof drawn_strokes) == 0)
-                add_result(strokes.coffset);
-        }
-    }
+    std::memcpy(searched_strokes, drawn_strokes, sizeof searched_strokes);
+    std::vector<RecordOffset> found;
+    scan_stroke_order(xscidxptr, xcharfileptr, drawn_strokes, found, report_seek);
+    set_results(found);
 
     if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {
         open_message_window();
         beep();
-        out_text("No matches found for this stroke order!");
+        out_text("No matches found for this stroke order!\n");
+        out_text("Alt-N lists the nearest stroke orders.");
+        return;
+    }
+    show_results();
+}
+
+void search_nearest_strokes() {
+    if (searched_strokes[0] == 0) return;
+    std::vector<NearMatch> near;
+    if (!nearest_stroke_orders(xcharfileptr, searched_strokes, near)) {
+        error_report("main dbf read error");
+        wait_for_key();
+    }
+    std::vector<RecordOffset> found;
+    for (const NearMatch& m : near) found.push_back(m.offset);
+    set_results(found);
+    if (near.empty()) {
+        open_message_window();
+        beep();
+        out_text("No stroke order is near the one drawn.");
         return;
     }
     show_results();
@@ -162,6 +177,7 @@ void search_stroke_order() {
 
 void strokes_reset() {
     std::memset(drawn_strokes, 0, sizeof drawn_strokes);
+    std::memset(searched_strokes, 0, sizeof searched_strokes);
     drawn_count = 0;
     strokes_drawn = 0;
     stroke_start = stroke_end = last_point = PixelPoint{0, 0};

@@ -8,6 +8,9 @@
 struct PixelPoint { int16_t x, y; };
 
 extern char drawn_strokes[35];   // classes of the accepted strokes, NUL-terminated; reset by open_stroke_pad
+// The sequence of the last stroke-order search, kept for the nearest list
+// (Alt-N); empty before the first.
+extern char searched_strokes[35];
 extern int16_t drawn_count;      // number of accepted strokes = strlen(drawn_strokes)
 extern uint8_t strokes_drawn;    // 1 once any trace was drawn since the pad opened
 extern PixelPoint stroke_start, stroke_end, last_point;
@@ -16,5 +19,8 @@ extern float stroke_dx, stroke_dy, stroke_length;
 void open_stroke_pad();
 void track_stroke();
 void search_stroke_order();
+// The records nearest the last searched sequence, nearest first; nothing
+// before a stroke-order search.
+void search_nearest_strokes();
 
 void strokes_reset();

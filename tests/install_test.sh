@@ -52,7 +52,7 @@ mk install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$tmp/install.log" 2
     fail "make install reconfigured $build"
 [ ! -e "$prefix" ] || fail "make install wrote to $prefix, outside DESTDIR"
 
-for p in tarnelo tlredex tarnelo-start; do
+for p in tarnelo tlredex tlfind tarnelo-start; do
     [ -x "$bin/$p" ] || fail "$bin/$p is not installed as a program"
 done
 for f in $data_files NOTICE; do
@@ -69,7 +69,7 @@ for px in 64 128; do
     [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $px 0 0 0 $px" ] || fail "$icon is not ${px}x$px"
 done
 if command -v groff >/dev/null; then
-    for page in tarnelo tlredex; do
+    for page in tarnelo tlredex tlfind; do
         warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
@@ -85,6 +85,9 @@ status=$?
 [ "$status" -eq 0 ] || fail "tlredex ended with status $status: $out"
 case $out in *"New index files created!"*) ;; *) fail "tlredex said: $out" ;; esac
 check_indexes "$tmp/copy"
+# The installed tlfind reads that copy.
+found=$("$bin/tlfind" -d "$tmp/copy" --strokes 2412 --limit 1) || fail "tlfind found nothing: $found"
+case $found in "中	"*) ;; *) fail "tlfind --strokes 2412 printed: $found" ;; esac
 rm -r "$tmp/copy"
 
 # ---- the launcher's per-user copy, with a stand-in tarnelo ----

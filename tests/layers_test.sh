@@ -22,14 +22,32 @@ rank() {
     esac
 }
 
+# The scans and the stroke classifier of lookup/ are free of the screen, for
+# the dictionary builder and tlfind: they include data/ and each other alone.
+# tlfind uses nothing else of the program.
+screen_free=" lookup/find.h lookup/find.cpp lookup/classify.h lookup/classify.cpp lookup/stroke_weights.h "
+is_screen_free() { case "$screen_free" in *" $1 "*) return 0 ;; esac; return 1; }
+
 bad=0
 checked=0
-for file in $(git ls-files 'data/*' 'ui/*' 'lookup/*' 'entry/*' 'app/*' 'tlredex/*' | grep -E '\.(cpp|h|inc)$'); do
+for file in $(git ls-files 'data/*' 'ui/*' 'lookup/*' 'entry/*' 'app/*' 'tlredex/*' 'tlfind/*' | grep -E '\.(cpp|h|inc)$'); do
     from=${file%%/*}
     while IFS= read -r target; do
         to=${target%%/*}
         [ "$to" = "$target" ] && continue  # a header beside the file
         checked=$((checked + 1))
+        if { is_screen_free "$file" || [ "$from" = tlfind ]; } && [ "$to" != data ] && [ "$to" != tlfind ] &&
+           ! is_screen_free "$target"; then
+            echo "FAIL: $file includes $target (it uses data/ and the screen-free scans alone)"
+            bad=1
+            continue
+        fi
+        [ "$from" = tlfind ] && continue
+        if [ "$to" = tlfind ]; then
+            echo "FAIL: $file includes $target (tlfind is a program of its own)"
+            bad=1
+            continue
+        fi
         rt=$(rank "$to")
         [ "$rt" -lt 0 ] && continue
         if [ "$rt" -gt "$(rank "$from")" ] || { [ "$from" = tlredex ] && [ "$to" != data ] && [ "$to" != tlredex ]; } ||

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/loop.h"
 #include "data/streams.h"
+#include "entry/combos.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
@@ -50,6 +52,8 @@ TEST_F(LookupTest, TypedRoutes) {
         {"pinyin in capitals", 'p', "ZHONG\r", GRID, 2, 0},
         {"pinyin, one match", 'p', "shi\r", ENTRY, 1, 0xCAAE},
         {"pinyin with u-umlaut from the keyboard", 'p', "n\x81\r", ENTRY, 1, 0xC5AE},
+        {"pinyin with v for u-umlaut", 'p', "nv\r", ENTRY, 1, 0xC5AE},
+        {"pinyin with V for u-umlaut", 'p', "NV\r", ENTRY, 1, 0xC5AE},
         {"pinyin, nothing typed", 'p', "\r", CLEARED, 0, 0},
         {"pinyin, no match", 'p', "xyz\r", GRID, 0, 0},
         {"pinyin, a prefix is no match", 'p', "zhon\r", GRID, 0, 0},
@@ -159,10 +163,87 @@ TEST_F(LookupTest, MoreMatchesThanTheGridHolds) {
     EXPECT_EQ(run_session(), -1);
     save_screen("lookup_grid_truncated");
     EXPECT_EQ(screen_row(25), "  180 records read.");
-    EXPECT_EQ(screen_row(26), "  70 more matches not shown.");
+    EXPECT_EQ(screen_row(26), "  cells 1-180 of 250; <Page Up> more");
     EXPECT_EQ(screen_row(27), "  select a listed character for its dictionary entry.");
     for (int row = 2; row <= 24; ++row)
         for (int col = 1; col <= 79; ++col) ASSERT_LT(zone_at(row, col), 200) << row << "," << col;
+}
+
+// 410 matches make three screens of cells. Page Up shows the next screen and
+// Page Down the previous one (nothing beyond the ends); a click opens the
+// record its cell shows; the message says which screen this is.
+TEST_F(LookupTest, PagingReachesEveryMatch) {
+    struct Step {
+        const char* name;
+        int key;          // extended key of the step, 0 for the search itself
+        int first;        // record of the first cell shown
+        const char* count_line;
+        const char* screen_line;
+    };
+    const Step steps[] = {
+        {"the search", 0, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
+        {"Page Down on the first screen", 81, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
+        {"Page Up", 73, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
+        {"Page Up to the last", 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
+        {"Page Up on the last screen", 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
+        {"Page Down", 81, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
+    };
+    write_many(410, 5);
+    start_at_lookup_screen();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.key == 0) {
+            script_alt('s');
+            script_text("5\r");
+            ASSERT_EQ(run_session(), -1);
+        } else {
+            script_ext(s.key);
+            ASSERT_EQ(run_main_loop(), -1);
+        }
+        EXPECT_EQ(screen_row(25), s.count_line);
+        EXPECT_EQ(screen_row(26), s.screen_line);
+        EXPECT_TRUE(cell_shows(cell_x(0), cell_y(0), glyph_bitmap(uint16_t(((0xB0 + s.first / 94) << 8) | (0xA1 + s.first % 94)))));
+    }
+    // On the second screen, the last cell opens record 359 and the first 180.
+    for (int cell : {179, 0}) {
+        script_click(cell_x(cell) + 12, cell_y(cell) + 12);
+        ASSERT_EQ(run_main_loop(), -1);
+        EXPECT_EQ(selected_offset, (180 + cell) * 96) << "cell " << cell;
+    }
+}
+
+// Beside the compound-word panel the Page keys page the panel, so a grid
+// there says how many matches it leaves out, as it always has.
+TEST_F(LookupTest, GridBesideThePanelDoesNotPage) {
+    write_many(150, 5);
+    open_harness();
+    draw_lookup_menu();
+    clear_work();
+    load_combos(0);
+    show_combo_page(0);
+    search_stroke_count(5);
+    EXPECT_EQ(list_context, 'b');
+    EXPECT_EQ(results.count, 99);
+    EXPECT_EQ(screen_row(26), "  51 more matches not shown.");
+    dispatch(ZONE_PAGE_UP);
+    EXPECT_EQ(results_first, 0);
+    EXPECT_EQ(results.offsets[0], 0);
+}
+
+// A last screen of one cell is still a grid, not the entry of that record.
+TEST_F(LookupTest, LastScreenOfOneCellIsAGrid) {
+    write_many(181, 5);
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("5\r");
+    script_ext(73);
+    ASSERT_EQ(run_session(), -1);
+    EXPECT_EQ(screen_row(25), "  1 records read.");
+    EXPECT_EQ(screen_row(26), "  cells 181-181 of 181; <Page Down> back");
+    EXPECT_TRUE(cell_shows(cell_x(0), cell_y(0), glyph_bitmap(0xB1F7)));  // record 180
+    script_click(cell_x(0) + 12, cell_y(0) + 12);
+    ASSERT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(selected_offset, 180 * 96);
 }
 
 TEST(ResultCapacity, KeepsIdsBelowThePageKeysAndCellsOnScreen) {

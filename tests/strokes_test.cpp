@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/streams.h"
+#include "lookup/find.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "tests/support/fixture.h"
@@ -518,6 +520,69 @@ TEST(StrokeOrderSearch, FoundByDrawingInTheBundledDictionary) {
         ASSERT_NE(at, end) << c.name << ": not among " << results.count << " results";
         EXPECT_TRUE(cell_drawn(int(at - begin))) << c.name;
         if (c.gb == 0xC4BE) save_screen("strokes_found_mu");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Alt-N lists the records nearest the sequence of the last stroke-order
+// search: nearest first, the exact record before all others. Before any such
+// search it does nothing.
+TEST(NearestStrokeOrders, AltNAfterAStrokeOrderSearch) {
+    FixtureDir dir;
+    write_standard_fixture();
+
+    begin_lookup_session();
+    ASSERT_EQ(run_session(), -1);
+    const std::string before = screen_row(25);
+    script_alt('n');
+    ASSERT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(screen_row(25), before) << "no stroke-order search yet";
+    EXPECT_EQ(results.count, 0);
+    EXPECT_EQ(headless_beeps(), 0);
+
+    struct Case {
+        const char* name;
+        const char* drawn;
+        std::vector<uint16_t> first;  // the first results, in order (0 = the record without a code)
+    };
+    const Case cases[] = {
+        {"exact: zhong first", "2412", {0xD6D0}},
+        {"no record has 2414: zhong and ri one stroke off", "2414", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin_pad_session();
+        draw_sequence(c.drawn);
+        script_click(kExitX, kButtonY);
+        ASSERT_EQ(run_session(), -1);
+        const bool found = !c.first.empty();
+        EXPECT_EQ(row_has(25, "No matches found for this stroke order!"), !found);
+        EXPECT_EQ(row_has(26, "Alt-N lists the nearest stroke orders."), !found);
+
+        script_alt('n');
+        ASSERT_EQ(run_main_loop(), -1);
+        ASSERT_GE(results.count, 3);
+        EXPECT_EQ(list_context, 'c');
+        EXPECT_TRUE(row_has(25, std::to_string(results.count) + " records read."));
+        std::vector<RecordOffset> shown(results.offsets, results.offsets + results.count);
+        for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(shown[i], standard_offset(c.first[i]));
+        // Nearest first: the distances never fall along the list.
+        int last = 0;
+        for (RecordOffset off : shown) {
+            CharacterRecord r;
+            ASSERT_EQ(read_character(off, r), RECORD_READ);
+            const int d = stroke_distance(c.drawn, r.char_strokes, sizeof r.char_strokes);
+            EXPECT_GE(d, last) << "record " << off / 96;
+            last = d;
+        }
+        if (!found) {
+            // zhong (2412) and ri (2411) each differ in one stroke: both are listed.
+            EXPECT_NE(std::find(shown.begin(), shown.end(), standard_offset(0xD6D0)), shown.end());
+            EXPECT_NE(std::find(shown.begin(), shown.end(), standard_offset(0xC8D5)), shown.end());
+        }
     }
 }
 

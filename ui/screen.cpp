@@ -12,6 +12,7 @@ char list_context = 'c';
 ZoneId next_zone_id = ZONE_FIRST_DYNAMIC;
 int16_t menu_level = 0;
 uint8_t edit_mode = 0, combo_saved = 1, combo_list_mode = 0;
+uint8_t grid_shown = 0;
 
 // Rectangles below are drawing coordinates: once the title screen has set the
 // viewport, their origin is screen pixel (1, 1), so each covers the screen
@@ -88,6 +89,7 @@ void clear_work() {
     text_color(COLOR_LIGHT_BLUE);
     mouse_limit(1, 1, 639, 479);
     current_zone = ZONE_NONE;
+    grid_shown = 0;
     if (combo_list_mode == 1) draw_combos_button();
     mouse_show();
 }
@@ -97,6 +99,7 @@ void clear_upper_work() {
     draw_color(COLOR_DARK_GREY);
     fill_rect(5, 16, 639, 377);
     zone_fill(1, 2, 79, 24, ZONE_BACKGROUND);
+    grid_shown = 0;
     if (combo_list_mode == 1) draw_combos_button();
     mouse_show();
 }
@@ -106,6 +109,7 @@ void clear_left_work() {
     draw_color(COLOR_DARK_GREY);
     fill_rect(5, 16, 306, 377);
     zone_fill(1, 2, 37, 24, ZONE_BACKGROUND);
+    grid_shown = 0;
     mouse_show();
 }
 
@@ -160,4 +164,5 @@ void screen_reset() {
     edit_mode = 0;
     combo_saved = 1;
     combo_list_mode = 0;
+    grid_shown = 0;
 }

@@ -16,6 +16,9 @@ extern char list_context;
 // cell; a result grid beside the panel numbers its cells from here. Written by
 // the panel's page display and reset by the line editor's lookup.
 extern ZoneId next_zone_id;
+// The result grid fills the work area, so the Page keys page it. Set by the
+// grid's display; cleared by clear_work, clear_upper_work and clear_left_work.
+extern uint8_t grid_shown;
 // 0 title screen, 1 lookup menu, 2 edit menu. Written by show_title,
 // draw_lookup_menu and draw_edit_menu.
 extern int16_t menu_level;

@@ -24,7 +24,7 @@ enum : ZoneId {
     CMD_COMBOS_LIST = 11,   // "[coMbos list]": back to the line editor
     CMD_EDIT = 12,          // "[ Edit ]"
     CMD_SAVE = 13,          // "sAve"
-    CMD_UNUSED = 14,        // no label carries it
+    CMD_NEAREST = 14,       // Alt-N: the nearest stroke orders (no label carries it)
     CMD_TEXT = 15,          // "Text": the field editor
     CMD_STROKES = 16,       // "strOkes": the stroke pad for the entry under edit
     CMD_EDIT_COMBOS = 17,   // "comBos" of the edit menu: the line editor

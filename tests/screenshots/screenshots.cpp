@@ -44,6 +44,16 @@ void draw_mu() {
     script_drag({{485, 130}, {510, 165}, {535, 200}, {560, 230}});
 }
 
+// 木 with its vertical drawn slanting to the right, a down-right stroke.
+void draw_mu_slanted() {
+    script_key(' ');
+    script_alt('d');
+    script_drag({{400, 120}, {440, 120}, {480, 120}, {520, 120}, {560, 120}});
+    script_drag({{480, 60}, {495, 120}, {510, 180}, {525, 240}, {535, 290}});
+    script_drag({{475, 130}, {450, 165}, {425, 200}, {400, 230}});
+    script_drag({{485, 130}, {510, 165}, {535, 200}, {560, 230}});
+}
+
 const Screen kScreens[] = {
     {"title", [] {}},
     {"lookup", [] { script_key(' '); }},
@@ -53,6 +63,8 @@ const Screen kScreens[] = {
     {"entry", [] { find_zhong(); script_click(20, 40); }},
     {"stroke-pad", draw_mu},
     {"stroke-results", [] { draw_mu(); script_alt('x'); }},
+    {"nearest-strokes", [] { draw_mu_slanted(); script_alt('x'); script_alt('n'); }},
+    {"result-grid-page-2", [] { script_key(' '); script_alt('s'); script_text("6\r"); script_ext(73); }},
     {"compound-words", [] { find_zhong(); script_click(20, 40); script_alt('b'); }},
     {"edit-menu", [] { find_zhong(); script_click(20, 40); script_alt('e'); }},
 };

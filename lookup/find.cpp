@@ -1,0 +1,146 @@
+#include "lookup/find.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/fileio.h"
+#include "lookup/stroke_weights.h"
+
+namespace {
+
+template <class Entry, class Match>
+ScanEnd scan(FILE* index, std::vector<RecordOffset>& out, Match match) {
+    if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
+    Entry entry;
+    while (tl_read(&entry, sizeof entry, index) == sizeof entry)
+        if (match(entry)) out.push_back(entry.coffset);
+    return SCAN_COMPLETE;
+}
+
+// Two GB codes compared as NUL-terminated strings, never beyond their three bytes.
+bool same_gbcode(const uint8_t* a, const uint8_t* b) {
+    for (int i = 0; i < 3; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+int cls(char c) { return c >= '1' && c <= '5' ? c - '1' : 4; }
+
+// The cost of drawing `drawn` for `stored` when every stroke of the shorter is
+// paired in order with one of the longer, which has exactly one stroke left
+// over: a stored stroke not drawn, or a drawn stroke the record lacks. The
+// pairing that costs least is taken.
+int with_one_skipped(const char* longer, size_t n, const char* shorter, bool drawn_is_longer,
+                     const StrokeCosts& costs) {
+    auto paired = [&](size_t in_longer, size_t in_shorter) {
+        const int l = cls(longer[in_longer]), s = cls(shorter[in_shorter]);
+        return drawn_is_longer ? costs.substitution[s][l] : costs.substitution[l][s];
+    };
+    // after[i]: cost of pairing longer[i+1..] with shorter[i..].
+    int after[36] = {};
+    for (size_t i = n - 1; i-- > 0;) after[i] = after[i + 1] + paired(i + 1, i);
+    int best = -1, before = 0;  // before: cost of pairing longer[..i) with shorter[..i)
+    for (size_t i = 0; i < n; ++i) {
+        const int total = before + after[i];
+        if (best < 0 || total < best) best = total;
+        if (i + 1 < n) before += paired(i, i);
+    }
+    return best + (drawn_is_longer ? costs.extra : costs.missing);
+}
+
+}  // namespace
+
+void pinyin_key(const char* typed, char key[10]) {
+    size_t n = 0;
+    for (; typed[n] && n < 9; ++n) {
+        unsigned char c = static_cast<unsigned char>(typed[n]);
+        if (c >= 'A' && c <= 'Z') c = uint8_t(c - 'A' + 'a');
+        if (c == 'v') c = 0x81;
+        key[n] = char(c);
+    }
+    key[n] = 0;
+}
+
+ScanEnd scan_radical(FILE* index, int16_t radical, std::vector<RecordOffset>& out) {
+    return scan<RadicalIndexEntry>(index, out, [&](const RadicalIndexEntry& e) { return e.radical == radical; });
+}
+
+ScanEnd scan_pinyin(FILE* index, const char* key, std::vector<RecordOffset>& out) {
+    // The stored pinyin is a NUL-terminated string in 9 bytes; a field with no
+    // NUL counts as all nine.
+    const size_t length = std::strlen(key);
+    const size_t compared = std::min<size_t>(length + 1, sizeof(PinyinIndexEntry::pinyin));
+    return scan<PinyinIndexEntry>(index, out, [&](const PinyinIndexEntry& e) {
+        return e.pinyin[0] == key[0] && std::memcmp(e.pinyin, key, compared) == 0;
+    });
+}
+
+ScanEnd scan_stroke_count(FILE* index, int16_t count, std::vector<RecordOffset>& out) {
+    return scan<StrokeIndexEntry>(index, out, [&](const StrokeIndexEntry& e) { return e.total_strokes == count; });
+}
+
+ScanEnd scan_gbcode(FILE* index, const uint8_t* code, std::vector<RecordOffset>& out) {
+    uint8_t key[3] = {code[0], 0, 0};
+    if (key[0] != 0) key[1] = code[1];
+    return scan<GbIndexEntry>(index, out, [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
+}
+
+void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
+                       std::vector<RecordOffset>& out, SeekFailed on_seek_failed) {
+    char drawn[35] = {};
+    std::strncpy(drawn, sequence, sizeof drawn - 1);
+    const int16_t count = int16_t(std::strlen(drawn));
+    if (!tl_seek(index, 0) && on_seek_failed) on_seek_failed(true);
+    if (count == 0) return;
+    StrokeIndexEntry strokes;
+    while (tl_read(&strokes, sizeof strokes, index) == sizeof strokes) {
+        if (strokes.total_strokes != count) continue;
+        if (!tl_valid_offset(database, strokes.coffset, sizeof(CharacterRecord))) continue;
+        if (!tl_seek(database, strokes.coffset)) {
+            if (on_seek_failed) on_seek_failed(false);
+            continue;
+        }
+        CharacterRecord record;
+        if (tl_read(&record, sizeof record, database) != sizeof record) continue;
+        // Bounded: a damaged record may lack its NUL; drawn never does, so
+        // 35 bytes always decide.
+        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(strokes.coffset);
+    }
+}
+
+int stroke_distance(const char* drawn, const char* stored, size_t stored_size, const StrokeCosts& costs) {
+    const size_t d = strnlen(drawn, 35), s = strnlen(stored, std::min<size_t>(stored_size, 35));
+    if (d == 0 || s == 0 || d > s + 1 || s > d + 1) return -1;
+    if (d == s) {
+        int cost = 0;
+        for (size_t i = 0; i < d; ++i) cost += costs.substitution[cls(stored[i])][cls(drawn[i])];
+        return cost;
+    }
+    return d > s ? with_one_skipped(drawn, d, stored, true, costs) : with_one_skipped(stored, s, drawn, false, costs);
+}
+
+int stroke_distance(const char* drawn, const char* stored, size_t stored_size) {
+    return stroke_distance(drawn, stored, stored_size, kStrokeCosts);
+}
+
+bool nearest_stroke_orders(FILE* database, const char* drawn, std::vector<NearMatch>& out) {
+    out.clear();
+    if (!tl_seek(database, 0)) return false;
+    constexpr size_t kBlock = 512;
+    static CharacterRecord block[kBlock];
+    RecordOffset offset = 0;
+    for (;;) {
+        const size_t got = tl_read(block, sizeof block, database);
+        const size_t records = got / sizeof(CharacterRecord);
+        for (size_t i = 0; i < records; ++i, offset += RecordOffset(sizeof(CharacterRecord))) {
+            const int cost = stroke_distance(drawn, block[i].char_strokes, sizeof block[i].char_strokes);
+            if (cost >= 0) out.push_back(NearMatch{offset, cost});
+        }
+        if (got < sizeof block) break;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const NearMatch& a, const NearMatch& b) { return a.distance < b.distance; });
+    return std::feof(database) || database == nullptr;
+}

@@ -1,0 +1,61 @@
+// The scans behind every lookup, free of the screen: the window's searches and
+// tlfind list the same records in the same order. Each scan reads its index
+// from the first entry, one entry at a time, until a read delivers less than a
+// whole entry, and appends the offsets of the matches, in index order, to out.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "data/records.h"
+
+// What stopped a scan before the end of its index: a seek that failed (errno
+// says why). A scan that stopped lists what it had found.
+enum ScanEnd { SCAN_COMPLETE, SCAN_SEEK_FAILED };
+
+// Called for a failed seek during the stroke-order scan: of its index (true)
+// or of a record (false). The scan goes on either way: after the index, from
+// where the index stands; after a record, with the next entry.
+using SeekFailed = void (*)(bool index);
+
+// A typed pinyin as the index stores it: lower case, and 'v' for u-umlaut
+// (byte 0x81), as pinyin input methods write it. At most 9 bytes with the NUL.
+void pinyin_key(const char* typed, char key[10]);
+
+ScanEnd scan_radical(FILE* index, int16_t radical, std::vector<RecordOffset>& out);
+ScanEnd scan_pinyin(FILE* index, const char* key, std::vector<RecordOffset>& out);
+ScanEnd scan_stroke_count(FILE* index, int16_t count, std::vector<RecordOffset>& out);
+// code: the two bytes of a GB code; a first byte 0 matches the records without one.
+ScanEnd scan_gbcode(FILE* index, const uint8_t* code, std::vector<RecordOffset>& out);
+// The records whose stroke count is the sequence's length and whose stored
+// sequence equals it. An offset that names no record, or a record that cannot
+// be read whole, is never a match.
+void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
+                       std::vector<RecordOffset>& out, SeekFailed on_seek_failed);
+
+// ---- Nearest stroke orders -----------------------------------------------------
+// The cost of drawing a sequence for a stored one: a weighted edit distance in
+// which the neighbouring classes a hand confuses cost less than other
+// substitutions, and at most one stroke is missing or extra. -1 when the
+// lengths differ by more than one stroke or either sequence is empty.
+int stroke_distance(const char* drawn, const char* stored, size_t stored_size);
+
+// The costs a stroke distance weighs with; classes '1'-'5' index as 0-4, any
+// other byte as '5'. lookup/stroke_weights.h holds the ones in use, derived
+// from simulated drawings by tools/tlstrokesim, which tries others through the
+// second form.
+struct StrokeCosts {
+    int substitution[5][5];  // [stored][drawn]; 0 on the diagonal
+    int missing;             // a stored stroke not drawn
+    int extra;               // a drawn stroke the record lacks
+};
+int stroke_distance(const char* drawn, const char* stored, size_t stored_size, const StrokeCosts& costs);
+
+struct NearMatch {
+    RecordOffset offset;
+    int distance;
+};
+// Every record of the database within stroke_distance of the drawn sequence,
+// nearest first, ties in database order. Reads the database from its start;
+// false when it could not be read to its end (what was read is listed).
+bool nearest_stroke_orders(FILE* database, const char* drawn, std::vector<NearMatch>& out);

@@ -1,0 +1,171 @@
+// tlfind as a script or a terminal user meets it: the records of each lookup
+// in the window's order, one a line in UTF-8, and an exit status that says
+// found, nothing found, or trouble.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+#include "tlfind/tlfind.h"
+#include "tlredex/redex.h"
+
+namespace {
+
+struct FindRun {
+    int status;
+    std::string out, err;
+};
+
+std::string contents(FILE* f) {
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+FindRun tlfind(std::vector<std::string> args) {
+    args.insert(args.begin(), "tlfind");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    const int status = tlfind_run(int(argv.size()), argv.data(), out, err);
+    return {status, contents(out), contents(err)};
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+TEST(Tlfind, LookupsOnTheStandardFixture) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the whole output
+    };
+    const Case cases[] = {
+        {{"--pinyin", "zhong"}, 0, "中\tzhong1\tmiddle; center\n种\tzhong4\tto plant; kind\n"},
+        {{"--pinyin", "ZHONG", "--limit", "1"}, 0, "中\tzhong1\tmiddle; center\n"},
+        {{"--pinyin", "nv"}, 0, "女\tnü3\twoman; female\n"},
+        {{"--pinyin", "nü"}, 0, "女\tnü3\twoman; female\n"},
+        {{"--pinyin", "zhon"}, 1, ""},
+        {{"--strokes", "2412"}, 0, "中\tzhong1\tmiddle; center\n"},
+        {{"--strokes", "241"}, 0, "口\tkou3\tmouth\n-\tkou\t(a record without a code)\n"},
+        {{"--strokes", "5555"}, 1, ""},
+        {{"--radical", "30", "--limit", "2"}, 0, "口\tkou3\tmouth\n啊\ta1\tah (interjection)\n"},
+        {{"--count", "10"}, 0, "啊\ta1\tah (interjection)\n"},
+        {{"--gb", "b3a4"}, 0, "长\tchang2\tlong\n长\tzhang3\tgrow; chief\n"},
+        {{"--gb", "B0A1"}, 0, "啊\ta1\tah (interjection)\n"},
+        {{"--char", "中"}, 0, "中\tzhong1\tmiddle; center\n  中国 zhong1guo2 China\n  中心 zhong1xin1 centre\n"},
+        {{"--char", "人"}, 0, "人\tren2\tperson; people\n  人口 ren2kou3 population\n"},
+        {{"--char", "水"}, 1, ""},
+    };
+    FixtureDir dir;
+    write_standard_fixture();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-d", dir.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const FindRun run = tlfind(args);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(run.err, "") << c.args[0] << " " << c.args[1];
+    }
+    // The nearest list holds the exact record first, then those a stroke off.
+    const FindRun near = tlfind({"-d", dir.path(), "--nearest", "2412"});
+    EXPECT_EQ(near.status, 0);
+    EXPECT_TRUE(starts_with(near.out, "中\tzhong1")) << near.out;
+    EXPECT_NE(near.out.find("日\tri4"), std::string::npos) << near.out;
+}
+
+// Bad arguments and unreadable dictionaries end with status 2 and a message
+// that says what is wrong; nothing is written to the dictionary.
+TEST(Tlfind, TroubleIsStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* prepare;  // a file to remove or shorten first: "-NAME" removes, "<NAME" drops a byte
+        std::string says;
+    };
+    const Case cases[] = {
+        {{}, "", "no lookup given"},
+        {{"--pinyin"}, "", "--pinyin needs a value"},
+        {{"--pinyin", "hao", "--gb", "bac3"}, "", "give one lookup only"},
+        {{"--colour"}, "", "unknown argument: --colour"},
+        {{"--pinyin", "h4o"}, "", "\"h4o\" is not letters"},
+        {{"--strokes", "126"}, "", "\"126\" is not stroke classes 1-5"},
+        {{"--radical", "0"}, "", "\"0\" is not a radical number 1-214"},
+        {{"--gb", "a0a0"}, "", "\"a0a0\" is not a GB 2312 code"},
+        {{"--char", "ab"}, "", "\"ab\" is not one character of GB 2312"},
+        {{"--pinyin", "hao", "--limit", "0"}, "", "--limit needs a number of records"},
+        {{"--pinyin", "hao"}, "-tlpy.idx", "to make the indexes"},
+        {{"--count", "3"}, "<tlsc.idx", "tlsc.idx does not fit its data file: run tlredex"},
+        {{"--gb", "bac3"}, "-tarnelo3.dat", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        FixtureDir dir;
+        write_standard_fixture();
+        const std::string p = c.prepare;
+        if (!p.empty() && p[0] == '-') std::filesystem::remove(p.substr(1));
+        if (!p.empty() && p[0] == '<') std::filesystem::resize_file(p.substr(1), std::filesystem::file_size(p.substr(1)) - 1);
+        const auto before = std::filesystem::last_write_time("tlcombos.dat");
+        std::vector<std::string> args = {"-d", dir.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const FindRun run = tlfind(args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.out, "") << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::filesystem::last_write_time("tlcombos.dat"), before);
+    }
+    const FindRun help = tlfind({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(starts_with(help.out, "Usage: tlfind")) << help.out;
+}
+
+// On the bundled dictionary: what a learner tries first.
+TEST(Tlfind, TheBundledDictionary) {
+    const std::filesystem::path dict = std::filesystem::path(TL_SOURCE_DIR) / "dict";
+    if (!std::filesystem::exists(dict / "tarnelo3.dat")) GTEST_SKIP() << "no bundled dictionary";
+    FixtureDir dir;
+    for (const char* f : {"tarnelo3.dat", "tlcombos.dat"}) std::filesystem::copy_file(dict / f, f);
+    testing::internal::CaptureStdout();
+    const int rebuilt = tlredex_run();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rebuilt, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> first;  // characters that must be among the first lines, in any order
+        size_t within;
+    };
+    const Case cases[] = {
+        {{"--strokes", "2412"}, {"中"}, 1},
+        {{"--pinyin", "lv"}, {"绿", "旅"}, 8},
+        // 好 is stored 531421; drawn with the hook of 子 slanted either way it
+        // is still on the first screen of the nearest list.
+        {{"--nearest", "531431"}, {"好"}, 180},
+        {{"--nearest", "531441"}, {"好"}, 180},
+        {{"--char", "好"}, {"好"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-d", dir.path(), "--limit", std::to_string(c.within)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const FindRun run = tlfind(args);
+        EXPECT_EQ(run.status, 0) << c.args[1] << ": " << run.err;
+        std::vector<std::string> chars;
+        size_t at = 0;
+        while (at < run.out.size()) {
+            const size_t end = run.out.find('\n', at);
+            const std::string line = run.out.substr(at, end - at);
+            if (!starts_with(line, "  ")) chars.push_back(line.substr(0, line.find('\t')));
+            at = end == std::string::npos ? run.out.size() : end + 1;
+        }
+        for (const std::string& ch : c.first)
+            EXPECT_NE(std::find(chars.begin(), chars.end(), ch), chars.end()) << c.args[1] << ": " << run.out;
+    }
+}
+
+}  // namespace

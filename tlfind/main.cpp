@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "tlfind/tlfind.h"
+
+int main(int argc, char** argv) { return tlfind_run(argc, argv, stdout, stderr); }

@@ -1,0 +1,401 @@
+#include "tlfind/tlfind.h"
+
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/fileio.h"
+#include "data/records.h"
+#include "lookup/find.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: tlfind [-d DIR] [--limit N] LOOKUP\n"
+    "Lookups (one of):\n"
+    "  --pinyin P     the readings P (letters; v or \xC3\xBC for u-umlaut), e.g. hao, lv\n"
+    "  --strokes S    the stroke order S, classes 1-5 (1 right, 2 down, 3 down-left,\n"
+    "                 4 down-right, 5 other), e.g. 531521\n"
+    "  --nearest S    the records nearest the stroke order S, nearest first\n"
+    "  --radical N    radical number N (1-214)\n"
+    "  --count N      N strokes\n"
+    "  --gb CODE      GB 2312 code CODE (four hex digits), e.g. bac3\n"
+    "  --char C       the entry of character C and its compound words\n"
+    "Options:\n"
+    "  -d DIR         the dictionary directory (default: your copy made by tarnelo-start,\n"
+    "                 else the installed dictionary)\n"
+    "  --limit N      at most N records\n"
+    "  --help         this text\n"
+    "Prints one record a line: character, pinyin with tone, meaning, separated by tabs.\n"
+    "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n";
+
+enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR };
+
+struct Options {
+    Lookup lookup = NONE;
+    std::string value;
+    std::string dir;
+    long limit = -1;
+};
+
+struct Files {
+    std::string dir;
+    FILE* database = nullptr;
+    FILE* index = nullptr;
+    FILE* combos = nullptr;
+    FILE* combodex = nullptr;
+    ~Files() {
+        for (FILE* f : {database, index, combos, combodex}) tl_close(f);
+    }
+};
+
+// ---- Text ------------------------------------------------------------------
+
+// One GB 2312 character as UTF-8; "?" when it names none.
+std::string gb_char(uint8_t b1, uint8_t b2) {
+    static iconv_t cd = iconv_open("UTF-8", "GB2312");
+    if (cd == iconv_t(-1)) return "?";
+    char in[2] = {char(b1), char(b2)};
+    char out[8];
+    char* ip = in;
+    char* op = out;
+    size_t il = 2, ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) return "?";
+    return std::string(out, size_t(op - out));
+}
+
+// Stored text as UTF-8: printable ASCII as it is, byte 0x81 as u-umlaut, a
+// pair of bytes 0xA1-0xFE as a GB character, anything else as '?'. Stops at
+// the first NUL or after n bytes.
+std::string stored_text(const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    std::string s;
+    for (size_t i = 0; i < n && p[i]; ++i) {
+        const uint8_t c = p[i];
+        if (c >= 0x20 && c < 0x7F) {
+            s += char(c);
+        } else if (c == 0x81) {
+            s += "\xC3\xBC";
+        } else if (c >= 0xA1 && c <= 0xFE && i + 1 < n && p[i + 1] >= 0xA1 && p[i + 1] <= 0xFE) {
+            s += gb_char(c, p[i + 1]);
+            ++i;
+        } else {
+            s += '?';
+        }
+    }
+    return s;
+}
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t start = s.find_first_not_of(' ');
+    return start == std::string::npos ? "" : s.substr(start);
+}
+
+// The GB 2312 code of one UTF-8 character; false when s is not exactly one
+// character of GB 2312.
+bool utf8_to_gb(const std::string& s, uint8_t code[2]) {
+    iconv_t cd = iconv_open("GB2312", "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    std::vector<char> in(s.begin(), s.end());
+    char out[8];
+    char* ip = in.data();
+    char* op = out;
+    size_t il = in.size(), ol = sizeof out;
+    const bool ok = !in.empty() && iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 &&
+                    op - out == 2 && uint8_t(out[0]) >= 0xA1 && uint8_t(out[1]) >= 0xA1;
+    iconv_close(cd);
+    if (ok) {
+        code[0] = uint8_t(out[0]);
+        code[1] = uint8_t(out[1]);
+    }
+    return ok;
+}
+
+// ---- Arguments ---------------------------------------------------------------
+
+bool parse_number(const std::string& s, long lo, long hi, long& out) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    out = std::strtol(s.c_str(), nullptr, 10);
+    return out >= lo && out <= hi;
+}
+
+// The typed pinyin as the window reads it: letters, and u-umlaut as "\xC3\xBC".
+bool pinyin_argument(const std::string& s, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += char(c);
+        } else if ((c == 0xC3 && i + 1 < s.size() && (uint8_t(s[i + 1]) == 0xBC || uint8_t(s[i + 1]) == 0x9C))) {
+            out += char(0x81);
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return !out.empty() && out.size() <= 9;
+}
+
+bool strokes_argument(const std::string& s) {
+    if (s.empty() || s.size() > 34) return false;
+    for (char c : s)
+        if (c < '1' || c > '5') return false;
+    return true;
+}
+
+bool gb_argument(const std::string& s, uint8_t code[2]) {
+    if (s.size() != 4) return false;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    const long v = std::strtol(s.c_str(), nullptr, 16);
+    code[0] = uint8_t(v >> 8);
+    code[1] = uint8_t(v & 0xFF);
+    return code[0] >= 0xA1 && code[0] <= 0xFE && code[1] >= 0xA1 && code[1] <= 0xFE;
+}
+
+bool parse_options(int argc, const char* const* argv, Options& o, std::string& problem) {
+    static const struct { const char* name; Lookup lookup; } kLookups[] = {
+        {"--pinyin", PINYIN}, {"--strokes", STROKES}, {"--nearest", NEAREST}, {"--radical", RADICAL},
+        {"--count", COUNT},   {"--gb", GB},           {"--char", CHAR},
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        Lookup lookup = NONE;
+        for (const auto& l : kLookups)
+            if (arg == l.name) lookup = l.lookup;
+        if (lookup != NONE) {
+            if (o.lookup != NONE) return problem = "give one lookup only", false;
+            if (!has_value) return problem = arg + " needs a value", false;
+            o.lookup = lookup;
+            o.value = argv[++i];
+        } else if (arg == "-d") {
+            if (!has_value) return problem = "-d needs a directory", false;
+            o.dir = argv[++i];
+        } else if (arg == "--limit") {
+            if (!has_value || !parse_number(argv[i + 1], 1, LONG_MAX, o.limit))
+                return problem = "--limit needs a number of records, 1 or more", false;
+            ++i;
+        } else {
+            return problem = "unknown argument: " + arg, false;
+        }
+    }
+    if (o.lookup == NONE) return problem = "no lookup given", false;
+    return true;
+}
+
+// ---- Files -----------------------------------------------------------------
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The per-user copy tarnelo-start keeps, then the installed dictionary beside
+// this program (../share/tarnelo); "" when neither holds a database.
+std::string default_dir() {
+    std::string user;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        user = std::string(xdg) + "/tarnelo";
+    else if (home && home[0])
+        user = std::string(home) + "/.local/share/tarnelo";
+    if (!user.empty() && is_file(user + "/tarnelo3.dat")) return user;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string bin(exe, size_t(n));
+        bin = bin.substr(0, bin.rfind('/'));
+        const std::string shipped = bin + "/../share/tarnelo";
+        if (is_file(shipped + "/tarnelo3.dat")) return shipped;
+    }
+    return "";
+}
+
+long file_length(FILE* f) {
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
+}
+
+bool open_file(const std::string& dir, const char* name, FILE*& f, FILE* err) {
+    const std::string path = dir + "/" + name;
+    f = tl_open(path.c_str(), "rb");
+    if (f) return true;
+    std::fprintf(err, "tlfind: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// An index is used only when it holds one entry per record of its data file,
+// as tarnelo-start and tlredex make it; another length means it is stale.
+bool open_index(Files& files, const char* name, size_t entry, FILE* data, size_t record, FILE* err) {
+    if (!open_file(files.dir, name, files.index, err)) {
+        std::fprintf(err, "tlfind: start tarnelo-start once, or run tlredex in %s, to make the indexes\n",
+                     files.dir.c_str());
+        return false;
+    }
+    const long records = file_length(data) / long(record);
+    if (file_length(files.index) != records * long(entry)) {
+        std::fprintf(err, "tlfind: %s/%s does not fit its data file: run tlredex in %s\n", files.dir.c_str(),
+                     name, files.dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool read_record(FILE* database, RecordOffset offset, CharacterRecord& r) {
+    return tl_valid_offset(database, offset, sizeof r) && tl_seek(database, offset) &&
+           tl_read(&r, sizeof r, database) == sizeof r;
+}
+
+// ---- Output ------------------------------------------------------------------
+
+void print_record(FILE* out, const CharacterRecord& r) {
+    const std::string character = r.gbcode[0] ? gb_char(r.gbcode[0], r.gbcode[1]) : "-";
+    std::fprintf(out, "%s\t%s%s\t%s\n", character.c_str(),
+                 stored_text(r.char_pinyin, sizeof r.char_pinyin).c_str(),
+                 trim(stored_text(r.char_tone, sizeof r.char_tone)).c_str(),
+                 trim(stored_text(r.char_means, sizeof r.char_means)).c_str());
+}
+
+// The compound-word lines of the record at offset, in file order, indented.
+void print_combos(FILE* out, const Files& files, RecordOffset offset) {
+    if (!files.combodex || !tl_seek(files.combodex, 0)) return;
+    ComboIndexEntry e;
+    while (tl_read(&e, sizeof e, files.combodex) == sizeof e) {
+        if (e.coffset != offset) continue;
+        ComboRecord line;
+        const long at = tl_tell(files.combodex);
+        if (tl_valid_offset(files.combos, e.combodexoffset, sizeof line) && tl_seek(files.combos, e.combodexoffset) &&
+            tl_read(&line, sizeof line, files.combos) == sizeof line) {
+            const std::string text = trim(stored_text(line.combotext, sizeof line.combotext - 1));
+            if (!text.empty()) std::fprintf(out, "  %s\n", text.c_str());
+        }
+        if (at < 0 || !tl_seek(files.combodex, at)) return;
+    }
+}
+
+}  // namespace
+
+int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, out);
+            return TLFIND_FOUND;
+        }
+    Options o;
+    std::string problem;
+    if (!parse_options(argc, argv, o, problem)) {
+        std::fprintf(err, "tlfind: %s\n%s", problem.c_str(), kUsage);
+        return TLFIND_TROUBLE;
+    }
+
+    // The lookup's value, checked before any file is read.
+    std::string key;
+    long number = 0;
+    uint8_t code[2] = {0, 0};
+    bool valid = true;
+    switch (o.lookup) {
+    case PINYIN: valid = pinyin_argument(o.value, key); break;
+    case STROKES:
+    case NEAREST: valid = strokes_argument(o.value); break;
+    case RADICAL: valid = parse_number(o.value, 1, 214, number); break;
+    case COUNT: valid = parse_number(o.value, 1, 32767, number); break;
+    case GB: valid = gb_argument(o.value, code); break;
+    case CHAR: valid = utf8_to_gb(o.value, code); break;
+    case NONE: break;
+    }
+    if (!valid) {
+        static const char* const kWant[] = {"", "letters (at most 9)", "stroke classes 1-5 (at most 34)",
+                                            "stroke classes 1-5 (at most 34)", "a radical number 1-214",
+                                            "a stroke count 1 or more", "a GB 2312 code of four hex digits",
+                                            "one character of GB 2312"};
+        std::fprintf(err, "tlfind: \"%s\" is not %s\n", o.value.c_str(), kWant[o.lookup]);
+        return TLFIND_TROUBLE;
+    }
+
+    Files files;
+    files.dir = o.dir.empty() ? default_dir() : o.dir;
+    if (files.dir.empty()) {
+        std::fputs("tlfind: no dictionary found (no copy made by tarnelo-start, none installed); give one with -d DIR\n",
+                   err);
+        return TLFIND_TROUBLE;
+    }
+    if (!open_file(files.dir, "tarnelo3.dat", files.database, err)) return TLFIND_TROUBLE;
+
+    std::vector<RecordOffset> found;
+    ScanEnd end = SCAN_COMPLETE;
+    const size_t record = sizeof(CharacterRecord);
+    switch (o.lookup) {
+    case PINYIN: {
+        char k[10];
+        pinyin_key(key.c_str(), k);
+        if (!open_index(files, "tlpy.idx", sizeof(PinyinIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        end = scan_pinyin(files.index, k, found);
+        break;
+    }
+    case STROKES:
+        if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        scan_stroke_order(files.index, files.database, o.value.c_str(), found, nullptr);
+        break;
+    case NEAREST: {
+        std::vector<NearMatch> near;
+        if (!nearest_stroke_orders(files.database, o.value.c_str(), near)) end = SCAN_SEEK_FAILED;
+        for (const NearMatch& m : near) found.push_back(m.offset);
+        break;
+    }
+    case RADICAL:
+        if (!open_index(files, "tlrad.idx", sizeof(RadicalIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        end = scan_radical(files.index, int16_t(number), found);
+        break;
+    case COUNT:
+        if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        end = scan_stroke_count(files.index, int16_t(number), found);
+        break;
+    case GB:
+    case CHAR:
+        if (!open_index(files, "tlgb.idx", sizeof(GbIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        end = scan_gbcode(files.index, code, found);
+        break;
+    case NONE:
+        break;
+    }
+    if (end != SCAN_COMPLETE) {
+        std::fprintf(err, "tlfind: cannot read the dictionary in %s: %s\n", files.dir.c_str(), std::strerror(errno));
+        return TLFIND_TROUBLE;
+    }
+    if (o.lookup == CHAR) {
+        // A missing compound-word file only means there are no words.
+        const std::string dat = files.dir + "/tlcombos.dat", dex = files.dir + "/tlcombos.dex";
+        files.combos = tl_open(dat.c_str(), "rb");
+        files.combodex = tl_open(dex.c_str(), "rb");
+    }
+
+    long printed = 0;
+    for (RecordOffset offset : found) {
+        if (o.limit >= 0 && printed >= o.limit) break;
+        CharacterRecord r;
+        if (!read_record(files.database, offset, r)) continue;  // a damaged index entry
+        print_record(out, r);
+        if (o.lookup == CHAR) print_combos(out, files, offset);
+        ++printed;
+    }
+    std::fflush(out);
+    if (std::ferror(out)) {
+        std::fprintf(err, "tlfind: cannot write the output: %s\n", std::strerror(errno));
+        return TLFIND_TROUBLE;
+    }
+    return printed > 0 ? TLFIND_FOUND : TLFIND_NOTHING;
+}
