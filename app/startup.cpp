@@ -11,6 +11,7 @@
 
 #include "app/loop.h"
 #include "data/fileio.h"
+#include "data/indexcheck.h"
 #include "data/journal.h"
 #include "data/lock.h"
 #include "data/streams.h"
@@ -42,6 +43,9 @@ void wait_for_event() {
     while (current_zone == ZONE_NONE && !key_ready()) {
     }
 }
+
+// What the lookup screen says of indexes that disagree with the data files.
+char stale_note[77];
 
 constexpr char kDictionaryBusy[] =
     "Another tarnelo is editing this dictionary: look-ups only, no saving.";
@@ -158,6 +162,18 @@ void open_data_files() {
     xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
     xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
     if (busy) tell_at_start(kDictionaryBusy);
+    // Indexes that do not fit the data files find wrong records or none:
+    // the lookup screen says so under the record count, until tlredex runs.
+    stale_note[0] = 0;
+    if (xcharfileptr) {
+        std::string names;
+        for (const std::string& name : stale_indexes()) names += (names.empty() ? "" : " ") + name;
+        if (!names.empty()) {
+            std::snprintf(stale_note, sizeof stale_note, "Stale indexes (%.40s): run tlredex here.", names.c_str());
+            std::fprintf(stderr, "%s\n", stale_note);
+            std::fflush(stderr);
+        }
+    }
 }
 
 void show_title() {
@@ -216,6 +232,10 @@ void show_record_count() {
     char line[80];
     std::snprintf(line, sizeof line, "Database file contains %d character records.", int(count));
     out_text(line);
+    if (stale_note[0]) {
+        text_position(2, 5);
+        out_text(stale_note);
+    }
 }
 
 void require_vga_mouse() {

@@ -1,5 +1,7 @@
 #include "lookup/find.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,10 +11,10 @@
 namespace {
 
 template <class Entry, class Match>
-ScanEnd scan(FILE* index, std::vector<RecordOffset>& out, Match match) {
+ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match match) {
     if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
     Entry entry;
-    while (tl_read(&entry, sizeof entry, index) == sizeof entry)
+    for (long n = 0; n < records && tl_read(&entry, sizeof entry, index) == sizeof entry; ++n)
         if (match(entry)) out.push_back(entry.coffset);
     return SCAN_COMPLETE;
 }
@@ -63,31 +65,31 @@ void pinyin_key(const char* typed, char key[10]) {
     key[n] = 0;
 }
 
-ScanEnd scan_radical(FILE* index, int16_t radical, std::vector<RecordOffset>& out) {
-    return scan<RadicalIndexEntry>(index, out, [&](const RadicalIndexEntry& e) { return e.radical == radical; });
+ScanEnd scan_radical(FILE* index, long records, int16_t radical, std::vector<RecordOffset>& out) {
+    return scan<RadicalIndexEntry>(index, records, out, [&](const RadicalIndexEntry& e) { return e.radical == radical; });
 }
 
-ScanEnd scan_pinyin(FILE* index, const char* key, std::vector<RecordOffset>& out) {
+ScanEnd scan_pinyin(FILE* index, long records, const char* key, std::vector<RecordOffset>& out) {
     // The stored pinyin is a NUL-terminated string in 9 bytes; a field with no
     // NUL counts as all nine.
     const size_t length = std::strlen(key);
     const size_t compared = std::min<size_t>(length + 1, sizeof(PinyinIndexEntry::pinyin));
-    return scan<PinyinIndexEntry>(index, out, [&](const PinyinIndexEntry& e) {
+    return scan<PinyinIndexEntry>(index, records, out, [&](const PinyinIndexEntry& e) {
         return e.pinyin[0] == key[0] && std::memcmp(e.pinyin, key, compared) == 0;
     });
 }
 
-ScanEnd scan_stroke_count(FILE* index, int16_t count, std::vector<RecordOffset>& out) {
-    return scan<StrokeIndexEntry>(index, out, [&](const StrokeIndexEntry& e) { return e.total_strokes == count; });
+ScanEnd scan_stroke_count(FILE* index, long records, int16_t count, std::vector<RecordOffset>& out) {
+    return scan<StrokeIndexEntry>(index, records, out, [&](const StrokeIndexEntry& e) { return e.total_strokes == count; });
 }
 
-ScanEnd scan_gbcode(FILE* index, const uint8_t* code, std::vector<RecordOffset>& out) {
+ScanEnd scan_gbcode(FILE* index, long records, const uint8_t* code, std::vector<RecordOffset>& out) {
     uint8_t key[3] = {code[0], 0, 0};
     if (key[0] != 0) key[1] = code[1];
-    return scan<GbIndexEntry>(index, out, [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
+    return scan<GbIndexEntry>(index, records, out, [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
 }
 
-void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
+void scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
                        std::vector<RecordOffset>& out, SeekFailed on_seek_failed) {
     char drawn[35] = {};
     std::strncpy(drawn, sequence, sizeof drawn - 1);
@@ -95,7 +97,7 @@ void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
     if (!tl_seek(index, 0) && on_seek_failed) on_seek_failed(true);
     if (count == 0) return;
     StrokeIndexEntry strokes;
-    while (tl_read(&strokes, sizeof strokes, index) == sizeof strokes) {
+    for (long n = 0; n < records && tl_read(&strokes, sizeof strokes, index) == sizeof strokes; ++n) {
         if (strokes.total_strokes != count) continue;
         if (!tl_valid_offset(database, strokes.coffset, sizeof(CharacterRecord))) continue;
         if (!tl_seek(database, strokes.coffset)) {
@@ -108,6 +110,12 @@ void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
         // 35 bytes always decide.
         if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(strokes.coffset);
     }
+}
+
+long database_records(FILE* database) {
+    struct stat st;
+    if (!database || fstat(fileno(database), &st) != 0) return 0;
+    return long(st.st_size / off_t(sizeof(CharacterRecord)));
 }
 
 int stroke_distance(const char* drawn, const char* stored, size_t stored_size, const StrokeCosts& costs) {

@@ -1,7 +1,10 @@
 // The scans behind every lookup, free of the screen: the window's searches and
 // tlfind list the same records in the same order. Each scan reads its index
 // from the first entry, one entry at a time, until a read delivers less than a
-// whole entry, and appends the offsets of the matches, in index order, to out.
+// whole entry or `records` entries are read (an index holds one entry per
+// record of the database, so a longer one, such as a sparse or damaged file,
+// is never read further), and appends the offsets of the matches, in index
+// order, to out.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -22,15 +25,15 @@ using SeekFailed = void (*)(bool index);
 // (byte 0x81), as pinyin input methods write it. At most 9 bytes with the NUL.
 void pinyin_key(const char* typed, char key[10]);
 
-ScanEnd scan_radical(FILE* index, int16_t radical, std::vector<RecordOffset>& out);
-ScanEnd scan_pinyin(FILE* index, const char* key, std::vector<RecordOffset>& out);
-ScanEnd scan_stroke_count(FILE* index, int16_t count, std::vector<RecordOffset>& out);
+ScanEnd scan_radical(FILE* index, long records, int16_t radical, std::vector<RecordOffset>& out);
+ScanEnd scan_pinyin(FILE* index, long records, const char* key, std::vector<RecordOffset>& out);
+ScanEnd scan_stroke_count(FILE* index, long records, int16_t count, std::vector<RecordOffset>& out);
 // code: the two bytes of a GB code; a first byte 0 matches the records without one.
-ScanEnd scan_gbcode(FILE* index, const uint8_t* code, std::vector<RecordOffset>& out);
+ScanEnd scan_gbcode(FILE* index, long records, const uint8_t* code, std::vector<RecordOffset>& out);
 // The records whose stroke count is the sequence's length and whose stored
 // sequence equals it. An offset that names no record, or a record that cannot
 // be read whole, is never a match.
-void scan_stroke_order(FILE* index, FILE* database, const char* sequence,
+void scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
                        std::vector<RecordOffset>& out, SeekFailed on_seek_failed);
 
 // ---- Nearest stroke orders -----------------------------------------------------
@@ -55,6 +58,9 @@ struct NearMatch {
     RecordOffset offset;
     int distance;
 };
+// The number of whole records of the database stream, from its length now.
+long database_records(FILE* database);
+
 // Every record of the database within stroke_distance of the drawn sequence,
 // nearest first, ties in database order. Reads the database from its start;
 // false when it could not be read to its end (what was read is listed).

@@ -107,7 +107,7 @@ void search_radical() {
         current_radical = entry;
     }
     std::vector<RecordOffset> found;
-    report_scan(scan_radical(xradidxptr, current_radical.chart_radical, found), "Radical index seek error");
+    report_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, found), "Radical index seek error");
     set_results(found);
     show_results();
 }
@@ -127,7 +127,7 @@ void search_pinyin() {
         return;
     }
     std::vector<RecordOffset> found;
-    report_scan(scan_pinyin(xpyidxptr, key, found), "Pinyin index seek error");
+    report_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, found), "Pinyin index seek error");
     set_results(found);
     show_results();
 }
@@ -139,7 +139,7 @@ void search_stroke_count(int16_t n) {
         return;
     }
     std::vector<RecordOffset> found;
-    report_scan(scan_stroke_count(xscidxptr, n, found), "Stroke-count index seek error");
+    report_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, found), "Stroke-count index seek error");
     set_results(found);
     show_results();
 }
@@ -153,7 +153,7 @@ void search_gbcode(const uint8_t* code) {
         return;
     }
     std::vector<RecordOffset> found;
-    report_scan(scan_gbcode(xgbidxptr, code, found), "Guobiao index seek error");
+    report_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, found), "Guobiao index seek error");
     set_results(found);
     show_results();
 }

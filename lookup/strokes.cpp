@@ -143,7 +143,7 @@ void report_seek(bool index) {
 void search_stroke_order() {
     std::memcpy(searched_strokes, drawn_strokes, sizeof searched_strokes);
     std::vector<RecordOffset> found;
-    scan_stroke_order(xscidxptr, xcharfileptr, drawn_strokes, found, report_seek);
+    scan_stroke_order(xscidxptr, database_records(xcharfileptr), xcharfileptr, drawn_strokes, found, report_seek);
     set_results(found);
 
     if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {

@@ -120,13 +120,14 @@ TEST_F(Corruption, DamagedFilesGiveAMessageOrAnEmptyResult) {
          COMBOS_OF_ZHONG, "", "", "", -1, 2},
         {"combo file cut inside a line", CUT, "tlcombos.dat", 44 * 3 + 20, "", COMBOS_OF_ZHONG, "", "", "", -1,
          1},
-        // The database itself.
+        // The database itself. An index is read no further than the database
+        // has records: its entries past them name none.
         {"0-byte database", CUT, "tarnelo3.dat", 0, "", START, "",
          "Database file contains 0 character records.", "", -1, -1},
-        {"0-byte database, then a search", CUT, "tarnelo3.dat", 0, "", STROKES, "3\r", "4 records read.",
-         kNoRecord, 4, -1},
+        {"0-byte database, then a search", CUT, "tarnelo3.dat", 0, "", STROKES, "3\r", "0 records read.",
+         "", 0, -1},
         {"database cut inside a record", CUT, "tarnelo3.dat", rec(kZhong) + 50, "", GB_CODE, "d6d0\r",
-         "Can't access this record.", "", 1, -1},
+         "0 records read.", "", 0, -1},
         {"a record of 0xFF bytes", PATCH, "tarnelo3.dat", rec(kZhong), ff, GB_CODE, "d6d0\r", "ffff", "", 1,
          -1},
         {"a GB code with bytes below 0xA1", PATCH, "tarnelo3.dat", rec(kZhong) + 88, "\x41\x42", GB_CODE,
@@ -142,7 +143,13 @@ TEST_F(Corruption, DamagedFilesGiveAMessageOrAnEmptyResult) {
         queue_route(c);
         testing::internal::CaptureStderr();
         EXPECT_EQ(run_session(), -1) << "the program waits for the next input";
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err = testing::internal::GetCapturedStderr();
+        // Every damage here makes the indexes disagree with the data files,
+        // which the start-up says first, naming tlredex.
+        const size_t stale = err.find("Stale indexes (");
+        ASSERT_NE(stale, std::string::npos) << err;
+        EXPECT_NE(err.find("run tlredex here.\n", stale), std::string::npos) << err;
+        err.erase(stale, err.find('\n', stale) + 1 - stale);
         save_screen(std::string("corruption_") + std::to_string(&c - cases));
         if (*c.reports) {
             EXPECT_NE(err.find(c.reports), std::string::npos) << err;

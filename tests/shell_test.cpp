@@ -180,7 +180,8 @@ TEST_F(Shell, MissingFilesAreReportedInOrder) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Can't open radicals file for read: No such file or directory\n"
               "Error opening stroke-count index file: No such file or directory\n"
-              "Error opening guobiao index file: No such file or directory\n");
+              "Error opening guobiao index file: No such file or directory\n"
+              "Stale indexes (tlsc.idx tlgb.idx): run tlredex here.\n");
 }
 
 TEST_F(Shell, MissingCompoundWordFilesAreCreatedEmptySilently) {

@@ -337,18 +337,19 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
 
     std::vector<RecordOffset> found;
     ScanEnd end = SCAN_COMPLETE;
+    const long records = database_records(files.database);
     const size_t record = sizeof(CharacterRecord);
     switch (o.lookup) {
     case PINYIN: {
         char k[10];
         pinyin_key(key.c_str(), k);
         if (!open_index(files, "tlpy.idx", sizeof(PinyinIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
-        end = scan_pinyin(files.index, k, found);
+        end = scan_pinyin(files.index, records, k, found);
         break;
     }
     case STROKES:
         if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
-        scan_stroke_order(files.index, files.database, o.value.c_str(), found, nullptr);
+        scan_stroke_order(files.index, records, files.database, o.value.c_str(), found, nullptr);
         break;
     case NEAREST: {
         std::vector<NearMatch> near;
@@ -358,16 +359,16 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
     case RADICAL:
         if (!open_index(files, "tlrad.idx", sizeof(RadicalIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
-        end = scan_radical(files.index, int16_t(number), found);
+        end = scan_radical(files.index, records, int16_t(number), found);
         break;
     case COUNT:
         if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
-        end = scan_stroke_count(files.index, int16_t(number), found);
+        end = scan_stroke_count(files.index, records, int16_t(number), found);
         break;
     case GB:
     case CHAR:
         if (!open_index(files, "tlgb.idx", sizeof(GbIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
-        end = scan_gbcode(files.index, code, found);
+        end = scan_gbcode(files.index, records, code, found);
         break;
     case NONE:
         break;

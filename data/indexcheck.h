@@ -1,0 +1,13 @@
+// Whether the five indexes are what a rebuild (tlredex) would make of the two
+// data files of the current directory: one entry per record of tarnelo3.dat
+// in tlsc.idx, tlrad.idx, tlpy.idx and tlgb.idx, one per line of tlcombos.dat
+// in tlcombos.dex, each a copy of its record's fields. Reads the files whole
+// (about 1 MB for the bundled dictionary).
+#pragma once
+#include <string>
+#include <vector>
+
+// The names of the indexes that are missing or disagree with their data file,
+// in the order above; empty when all agree. A missing tlcombos.dat counts as
+// an empty one.
+std::vector<std::string> stale_indexes();
