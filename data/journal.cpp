@@ -92,7 +92,7 @@ bool decode(const std::vector<uint8_t>& in, std::vector<Undo>& undo) {
     size_t at = 4;
     auto take = [&](void* p, size_t n) {
         if (at + n > body) return false;
-        std::memcpy(p, in.data() + at, n);
+        if (n > 0) std::memcpy(p, in.data() + at, n);
         at += n;
         return true;
     };

@@ -15,7 +15,7 @@ ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match ma
     if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
     Entry entry;
     for (long n = 0; n < records && tl_read(&entry, sizeof entry, index) == sizeof entry; ++n)
-        if (match(entry)) out.push_back(entry.coffset);
+        if (match(entry)) out.push_back(RecordOffset{entry.coffset});  // a copy: the entry is packed
     return SCAN_COMPLETE;
 }
 
@@ -108,7 +108,7 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
         if (tl_read(&record, sizeof record, database) != sizeof record) continue;
         // Bounded: a damaged record may lack its NUL; drawn never does, so
         // 35 bytes always decide.
-        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(strokes.coffset);
+        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(RecordOffset{strokes.coffset});
     }
 }
 
