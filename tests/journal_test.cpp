@@ -2,6 +2,9 @@
 // save in turn; the next start finds every file as it was before the save or
 // as the save makes it, never a mix, and no journal left.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <map>
 #include <string>
@@ -139,6 +142,77 @@ TEST(Journal, ForeignOrTornJournalWritesNothing) {
         EXPECT_FALSE(file_exists(kJournalName));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(read_file("other.txt"), "keep");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A new compound word is listed after the save whatever state the
+// compound-word files were left in: an empty tlcombos.dat (a header line is
+// written first, so the word never lands at offset 0), an index one byte
+// short (its torn entry is cut off), or a disk that fills during the append
+// (the save is undone whole and can be made again).
+TEST(Journal, NewWordsAreListedAfterDamage) {
+    struct Case { const char* name; const char* prepare; };
+    const Case cases[] = {
+        {"tlcombos.dat empty", "empty"},
+        {"tlcombos.dex a byte short", "short"},
+        {"the disk fills during the append", "full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_standard_fixture();
+        const std::string prepare = c.prepare;
+        if (prepare == "empty") {
+            write_file("tlcombos.dat", "");
+            write_file("tlcombos.dex", "");
+        }
+        if (prepare == "short") {
+            const std::string dex = read_file("tlcombos.dex");
+            write_file("tlcombos.dex", dex.substr(0, dex.size() - 1));
+        }
+        const std::string dat_before = read_file("tlcombos.dat"), dex_before = read_file("tlcombos.dex");
+        const Save& word = kSaves[1];
+        if (prepare == "full") {
+            // The file-size limit stops the line's write part-way: a short
+            // write, as on a full disk.
+            const ChildRun full = run_in_child([&word, &dat_before] {
+                const struct rlimit limit = {dat_before.size() + 20, dat_before.size() + 20};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+                std::signal(SIGXFSZ, SIG_IGN);
+                new_session();
+                script_key(13);
+                script_alt('g');
+                script_text("d6d0\r");
+                word.script();
+                script_alt('a');
+                run_session();
+                close_data_files();
+                return 0;
+            });
+            ASSERT_EQ(full.status, 0) << full.out;
+            EXPECT_EQ(read_file("tlcombos.dat"), dat_before) << "the short write was undone";
+            EXPECT_EQ(read_file("tlcombos.dex"), dex_before);
+            EXPECT_FALSE(file_exists(kJournalName));
+        }
+        ASSERT_EQ(save_killed_at(word, 0).status, 0);
+        EXPECT_EQ(read_file("tlcombos.dat").size() % 44, 0u);
+        EXPECT_EQ(read_file("tlcombos.dex").size() % 8, 0u);
+        EXPECT_NE(read_file("tlcombos.dat").find("xin"), std::string::npos);
+        // Listed: the panel of 中 shows it.
+        new_session();
+        script_key(13);
+        script_alt('g');
+        script_text("d6d0\r");
+        script_alt('b');
+        EXPECT_EQ(run_session(), -1);
+        bool shown = false;
+        for (int row = 3; row <= 22; ++row) shown = shown || screen_row(row).find("xin") != std::string::npos;
+        EXPECT_TRUE(shown) << "the new word is in the panel";
+        close_data_files();
     }
 }
 
