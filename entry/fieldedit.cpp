@@ -77,6 +77,10 @@ void edit_fields() {
     int f = 1;  // editing starts at the radical number
     flush_keys();
     record_modified = 0;
+    // With the compound-word panel loaded a change is not marked, so no save
+    // may write it: a later change that is marked (new strokes) saves the
+    // whole record under edit.
+    const CharacterRecord unmarked = edit_record;
     message_window_text();
     text_color(COLOR_LIGHT_RED);
     text_position(1, 45);
@@ -128,6 +132,7 @@ void edit_fields() {
         field_position(f);
     } while (key != KEY_ESC);
 
+    if (list_context != 'c') edit_record = unmarked;
     flush_keys();
     text_cursor(false);
     text_position(1, 45);

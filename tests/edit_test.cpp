@@ -510,6 +510,45 @@ TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
 
 // A write or flush that fails is reported in the message window; the other
 // steps of the save still run.
+// A field change typed while the compound-word panel is loaded is not marked,
+// so no later save writes it, not even one that writes the record for newly
+// drawn strokes: only the strokes reach the file.
+TEST_F(Edit, UnmarkedFieldChangeIsNeverSaved) {
+    const RecordOffset kou = standard_offset(0xBFDA);
+    const Files before = snapshot();
+    new_session();
+    script_key(13);
+    script_alt('g');
+    type("bfda\r");
+    script_alt('e');
+    script_alt('b');
+    script_key(27);
+    script_alt('t');
+    type("55\r");  // the radical field, while the panel is loaded
+    script_key(27);
+    script_alt('b');
+    enter();
+    script_alt('l');
+    script_alt('r');
+    script_click(8 + 48 + 12, 16 + 32 * 7 + 12);  // chart record 29: radical 30
+    script_alt('d');
+    script_drag({{400, 100}, {420, 100}, {440, 100}});  // one stroke: '1'
+    script_alt('x');
+    script_alt('m');
+    enter();
+    script_alt('a');
+    ASSERT_EQ(run_session(), -1);
+    close_data_files();
+    CharacterRecord r = record_in(before.at("tarnelo3.dat"), kou);
+    ASSERT_EQ(r.rad_num, 30);
+    std::memset(r.char_strokes, 0, sizeof r.char_strokes);
+    r.char_strokes[0] = '1';
+    r.total_strokes = 1;
+    Files want = before;
+    expect_record_saved(want, kou, r, true);
+    expect_files(want, "strokes written, radical 55 not");
+}
+
 // A save is whole: each operation of a save failing in turn leaves every file
 // as it was before the save or every file as the save makes it, never a mix,
 // and no journal behind. A failure is reported, and so is the undoing.

@@ -285,7 +285,9 @@ TEST_F(Platform, AltLettersAreSetOneScanCodes) {
 
 TEST(KeyMap, KeyPresses) {
     using namespace keymap;
-    struct Case { const char* name; int scancode; bool alt, numlock; int count, b0, b1; bool swallow; };
+    struct Case {
+        const char* name; int scancode; bool alt, numlock; int count, b0, b1; bool swallow; bool ctrl = false;
+    };
     const Case kCases[] = {
         {"Enter", SC_RETURN, false, false, 1, 13, 0, false},
         {"keypad Enter", SC_KP_ENTER, false, true, 1, 13, 0, false},
@@ -308,10 +310,21 @@ TEST(KeyMap, KeyPresses) {
         {"Alt+Z", SC_Z, true, false, 2, 0, 44, true},
         {"plain letter comes as text", SC_A, false, false, 0, 0, 0, false},
         {"Alt+Up is still Up", SC_UP, true, false, 2, 0, 72, false},
+        {"F1", SC_F1, false, false, 2, 0, 59, false},
+        {"F10", SC_F10, false, false, 2, 0, 68, false},
+        {"F11", SC_F11, false, false, 2, 0, 133, false},
+        {"F12", SC_F12, false, false, 2, 0, 134, false},
+        {"Home", SC_HOME, false, false, 2, 0, 71, false},
+        {"End", SC_END, false, false, 2, 0, 79, false},
+        {"Insert", SC_INSERT, false, false, 2, 0, 82, false},
+        {"Delete", SC_DELETE, false, false, 2, 0, 83, false},
+        {"Ctrl+A", SC_A, false, false, 1, 1, 0, true, true},
+        {"Ctrl+Z", SC_Z, false, false, 1, 26, 0, true, true},
+        {"Ctrl+Alt+A is Alt+A", SC_A, true, false, 2, 0, 30, true, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        KeyBytes k = key_down(c.scancode, c.alt, c.numlock);
+        KeyBytes k = key_down(c.scancode, c.alt, c.numlock, c.ctrl);
         ASSERT_EQ(k.count, c.count);
         if (c.count >= 1) {
             EXPECT_EQ(k.b[0], c.b0);
@@ -319,7 +332,7 @@ TEST(KeyMap, KeyPresses) {
         if (c.count == 2) {
             EXPECT_EQ(k.b[1], c.b1);
         }
-        EXPECT_EQ(key_swallows_text(c.scancode, c.alt), c.swallow);
+        EXPECT_EQ(key_swallows_text(c.scancode, c.alt, c.ctrl), c.swallow);
     }
 }
 

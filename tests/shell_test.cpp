@@ -94,6 +94,8 @@ TEST_F(Shell, TitleScreenKeysAndClicks) {
         {"a letter", [] { script_key('q'); }, Lookup},
         {"Enter", [] { script_key(13); }, Lookup},
         {"an extended key", [] { script_ext(72); }, Lookup},
+        {"F1", [] { script_ext(59); }, Lookup},
+        {"Ctrl+C", [] { script_key(3); }, Lookup},
         {"click in zone 0 beside Exit to DOS", [] { click_cell(1, 13); }, Lookup},
         {"click on the work area", [] { script_click(300, 300); }, Lookup},
         {"click on column 80", [] { click_cell(5, 80); }, StaysOnTitle},

@@ -12,6 +12,7 @@ namespace keymap {
 // SDL scancode values used below.
 enum : int {
     SC_A = 4, SC_Z = 29,
+    SC_F1 = 58, SC_F10 = 67, SC_F11 = 68, SC_F12 = 69,
     SC_RETURN = 40, SC_ESCAPE = 41, SC_BACKSPACE = 42, SC_TAB = 43,
     SC_INSERT = 73, SC_HOME = 74, SC_PAGEUP = 75, SC_DELETE = 76, SC_END = 77, SC_PAGEDOWN = 78,
     SC_RIGHT = 79, SC_LEFT = 80, SC_DOWN = 81, SC_UP = 82,
@@ -28,11 +29,16 @@ struct KeyBytes {
 inline KeyBytes plain(int ch) { return KeyBytes{1, {uint8_t(ch), 0}}; }
 inline KeyBytes extended(int scan) { return KeyBytes{2, {0, uint8_t(scan)}}; }
 
-// A key press. alt: an Alt key is held; numlock: the keypad types digits (they
-// then arrive as text, so the keypad gives no key here). Printable characters
-// are not produced here: they come from the text events (key_text).
-inline KeyBytes key_down(int scancode, bool alt, bool numlock) {
+// A key press. alt, ctrl: an Alt or Ctrl key is held; numlock: the keypad
+// types digits (they then arrive as text, so the keypad gives no key here).
+// Printable characters are not produced here: they come from the text events
+// (key_text). Ctrl+letter is the control character 1-26, as on a PC keyboard.
+inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl = false) {
     if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(alt_scan(char('a' + scancode - SC_A)));
+    if (ctrl && scancode >= SC_A && scancode <= SC_Z) return plain(1 + scancode - SC_A);
+    if (scancode >= SC_F1 && scancode <= SC_F10) return extended(59 + scancode - SC_F1);
+    if (scancode == SC_F11) return extended(133);
+    if (scancode == SC_F12) return extended(134);
     switch (scancode) {
     case SC_RETURN: case SC_KP_ENTER: return plain(KEY_ENTER);
     case SC_ESCAPE: return plain(KEY_ESC);
@@ -69,10 +75,10 @@ inline KeyBytes key_down(int scancode, bool alt, bool numlock) {
 }
 
 // True when the text event that follows this key press must be dropped: an
-// Alt+letter is delivered as its scan code, and the window system still sends
-// the plain letter as text after it.
-inline bool key_swallows_text(int scancode, bool alt) {
-    return alt && scancode >= SC_A && scancode <= SC_Z;
+// Alt+letter is delivered as its scan code and a Ctrl+letter as its control
+// character, and the window system may still send the plain letter as text.
+inline bool key_swallows_text(int scancode, bool alt, bool ctrl = false) {
+    return (alt || ctrl) && scancode >= SC_A && scancode <= SC_Z;
 }
 
 // The bytes of a UTF-8 text event, at most max of them: printable ASCII as it

@@ -97,9 +97,10 @@ void translate(const SDL_Event& e) {
             toggle_fullscreen();
             break;
         }
-        keymap::KeyBytes k = keymap::key_down(sc, alt, (e.key.keysym.mod & KMOD_NUM) != 0);
+        const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        keymap::KeyBytes k = keymap::key_down(sc, alt, (e.key.keysym.mod & KMOD_NUM) != 0, ctrl);
         queue_keys(k.b, k.count);
-        drop_next_text = keymap::key_swallows_text(sc, alt);
+        drop_next_text = keymap::key_swallows_text(sc, alt, ctrl);
         break;
     }
     case SDL_TEXTINPUT: {
