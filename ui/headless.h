@@ -14,6 +14,10 @@ void headless_reset();                  // empty script, fresh screen, display a
 void headless_set_display(bool present);  // false: set_video_mode(VIDEO_GRAPHICS) fails
 void headless_set_mouse(bool present);    // false: mousedrv_reset reports no driver
 
+// Input queued while on arrives while the program runs the command before it
+// (a long search): its clicks are dropped, its keys wait in the backend (a
+// field's discard of type-ahead removes them).
+void script_while_busy(bool on);
 void script_key(int ch);                // one plain key byte
 void script_text(const char* s);        // each byte a key
 void script_ext(int scan);              // extended key: 0 then scan

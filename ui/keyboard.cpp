@@ -56,7 +56,10 @@ bool unread_key(int ch) {
     return true;
 }
 
-void flush_keys() { type_ahead.clear(); }
+void flush_keys() {
+    type_ahead.clear();
+    backend_flush_keys();
+}
 
 void beep() { backend_beep(); }
 

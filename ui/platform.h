@@ -65,7 +65,7 @@ void set_stop_handler(void (*handler)());
 bool key_ready();       // a key is held back or typed (pumps events, never busy-spins)
 int read_key();         // held-back key first, else waits; extended keys: 0 then scan code
 bool unread_key(int ch);  // holds one key for read_key; false while one is held
-void flush_keys();      // discards type-ahead; a held-back key stays
+void flush_keys();      // discards type-ahead, also what the backend holds; a held-back key stays
 void beep();
 
 // ---- Process ---------------------------------------------------------------

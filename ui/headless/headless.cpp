@@ -19,6 +19,7 @@ struct ScriptEvent {
     int bytes[2];     // keys: bytes[0], and bytes[1] when count is 2
     int count;
     int event, buttons, x, y;  // pointer
+    bool while_busy;  // arrived while the program ran the command before it
 };
 
 std::deque<ScriptEvent> script;
@@ -27,13 +28,14 @@ int beeps = 0;
 bool display_present = true;
 bool mouse_present = true;
 bool window_open = false;
+bool queue_while_busy = false;
 
 void queue_keys(int a, int b, int count) {
-    script.push_back(ScriptEvent{false, {a & 0xFF, b & 0xFF}, count, 0, 0, 0, 0});
+    script.push_back(ScriptEvent{false, {a & 0xFF, b & 0xFF}, count, 0, 0, 0, 0, queue_while_busy});
 }
 
 void queue_pointer(int event, int buttons, int x, int y) {
-    script.push_back(ScriptEvent{true, {0, 0}, 0, event, buttons, x, y});
+    script.push_back(ScriptEvent{true, {0, 0}, 0, event, buttons, x, y, queue_while_busy});
     script_buttons = buttons;
 }
 
@@ -83,13 +85,27 @@ void backend_pump(bool) {
     ScriptEvent e = script.front();
     script.pop_front();
     if (e.pointer) {
-        mouse_event(e.event, e.buttons, e.x, e.y);
+        const bool button = e.event & (2 | 4 | 8 | 16);
+        if (!(e.while_busy && button)) mouse_event(e.event, e.buttons, e.x, e.y);
     } else {
         for (int i = 0; i < e.count; ++i) keyboard_push(e.bytes[i]);
     }
 }
 
 void backend_present_if_dirty() { screen_dirty = false; }
+
+// The keys that arrived while the program was busy are waiting here already:
+// the run of such events at the front of the script. What follows it has not
+// been typed yet.
+void backend_flush_keys() {
+    std::deque<ScriptEvent> kept;
+    bool waiting = true;
+    for (const ScriptEvent& e : script) {
+        waiting = waiting && e.while_busy;
+        if (!waiting || e.pointer) kept.push_back(e);
+    }
+    script.swap(kept);
+}
 void backend_beep() { ++beeps; }
 void backend_warp(int, int) {}
 bool backend_has_pointer() { return mouse_present; }
@@ -99,6 +115,7 @@ bool backend_has_pointer() { return mouse_present; }
 
 void headless_reset() {
     script.clear();
+    queue_while_busy = false;
     script_buttons = 0;
     beeps = 0;
     display_present = true;
@@ -111,6 +128,8 @@ void headless_reset() {
 
 void headless_set_display(bool present) { display_present = present; }
 void headless_set_mouse(bool present) { mouse_present = present; }
+
+void script_while_busy(bool on) { queue_while_busy = on; }
 
 void script_key(int ch) { queue_keys(ch, 0, 1); }
 

@@ -24,6 +24,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr Uint32 kMinPresentMs = 16;   // at most ~60 presents a second
 constexpr int kWaitMs = 10;
+// A gap this long between two pumps means the program ran a command rather
+// than waited (a wait pumps every few milliseconds).
+constexpr Uint32 kBusyMs = 50;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -46,6 +49,9 @@ bool drop_next_text = false;           // the text event after an Alt+letter
 int held_buttons = 0;                  // bit 0 left, bit 1 right, as the events left them
 bool skip_warp_motion = false;         // the motion event our own warp causes
 int warp_x = 0, warp_y = 0;
+
+Uint32 last_pump_end = 0;              // when the program last stopped pumping
+Uint32 busy_until = 0;                 // clicks stamped before this came during a command
 
 SDL_AudioDeviceID audio = 0;
 bool audio_failed = false;
@@ -129,6 +135,8 @@ void translate(const SDL_Event& e) {
         else if (e.button.button == SDL_BUTTON_RIGHT) { ev = down ? 8 : 16; bit = 2; }
         if (!ev) break;
         held_buttons = down ? (held_buttons | bit) : (held_buttons & ~bit);
+        // A click made while a command ran was aimed at the screen before it.
+        if (SDL_TICKS_PASSED(busy_until, e.button.timestamp) && e.button.timestamp != busy_until) break;
         queue_pointer(ev, held_buttons, e.button.x, e.button.y);
         break;
     }
@@ -214,6 +222,7 @@ bool backend_open() {
     SDL_StartTextInput();
     pending.clear();
     held_buttons = 0;
+    last_pump_end = busy_until = SDL_GetTicks();
     drop_next_text = false;
     skip_warp_motion = false;
     force_present = true;
@@ -236,6 +245,10 @@ void backend_pump(bool wait) {
         pump_console(wait);
         return;
     }
+    // A long gap since the last pump: a command ran, and the clicks that came
+    // meanwhile are dropped as they are translated.
+    const Uint32 entry = SDL_GetTicks();
+    if (entry - last_pump_end >= kBusyMs) busy_until = entry;
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
     if (pending.empty() && wait) {
@@ -258,6 +271,17 @@ void backend_pump(bool wait) {
     }
     deliver_one();
     if (SDL_GetTicks() - last_present >= kMinPresentMs) backend_present_if_dirty();
+    last_pump_end = SDL_GetTicks();
+}
+
+void backend_flush_keys() {
+    if (!window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+    std::deque<Input> kept;
+    for (const Input& in : pending)
+        if (in.pointer) kept.push_back(in);
+    pending.swap(kept);
 }
 
 void backend_present_if_dirty() {
