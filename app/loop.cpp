@@ -33,6 +33,7 @@ constexpr KeyCommand kLookupMenuKeys[] = {
     {alt_scan('B'), CMD_COMBOS},       // "[comBos]"
     {alt_scan('M'), CMD_COMBOS_LIST},  // "[coMbos list]"
     {alt_scan('N'), CMD_NEAREST},      // the nearest stroke orders
+    {alt_scan('F'), CMD_FIND_ENGLISH}, // find by English
     {SCAN_PAGE_UP, ZONE_PAGE_UP},
     {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
@@ -238,6 +239,10 @@ void dispatch(uint8_t code) {
         break;
     case CMD_SAVE:
         command_save();
+        break;
+    case CMD_FIND_ENGLISH:
+        start_lookup();
+        search_english();
         break;
     case CMD_NEAREST:
         if (searched_strokes[0] != 0) {

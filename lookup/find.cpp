@@ -112,6 +112,61 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
     }
 }
 
+namespace {
+
+bool letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Reads the database from its start, a block of records at a time.
+template <class Each>
+bool each_record(FILE* database, Each each) {
+    if (!tl_seek(database, 0)) return false;
+    constexpr size_t kBlock = 512;
+    static CharacterRecord block[kBlock];
+    RecordOffset offset = 0;
+    for (;;) {
+        const size_t got = tl_read(block, sizeof block, database);
+        const size_t records = got / sizeof(CharacterRecord);
+        for (size_t i = 0; i < records; ++i, offset += RecordOffset(sizeof(CharacterRecord))) each(offset, block[i]);
+        if (got < sizeof block) break;
+    }
+    return database == nullptr || std::feof(database);
+}
+
+}  // namespace
+
+int english_match(const char* meaning, size_t size, const char* word) {
+    const size_t m = strnlen(meaning, size), w = std::strlen(word);
+    if (w == 0 || w > m) return -1;
+    int best = -1;
+    for (size_t at = 0; at + w <= m; ++at) {
+        if (at > 0 && letter(static_cast<unsigned char>(meaning[at - 1]))) continue;
+        if (at + w < m && letter(static_cast<unsigned char>(meaning[at + w]))) continue;
+        size_t i = 0;
+        while (i < w && lower(meaning[at + i]) == lower(word[i])) ++i;
+        if (i < w) continue;
+        // A sense of its own: nothing but blanks between it and the ';' (or
+        // the ends) on either side.
+        size_t b = at, e = at + w;
+        while (b > 0 && meaning[b - 1] == ' ') --b;
+        while (e < m && meaning[e] == ' ') ++e;
+        if ((b == 0 || meaning[b - 1] == ';') && (e == m || meaning[e] == ';')) return 0;
+        const int where = at == 0 ? 1 : 2;
+        if (best < 0 || where < best) best = where;
+    }
+    return best;
+}
+
+bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out) {
+    std::vector<RecordOffset> tiers[3];
+    const bool whole = each_record(database, [&](RecordOffset offset, const CharacterRecord& r) {
+        const int where = english_match(r.char_means, sizeof r.char_means, word);
+        if (where >= 0) tiers[where].push_back(offset);
+    });
+    for (const auto& tier : tiers) out.insert(out.end(), tier.begin(), tier.end());
+    return whole;
+}
+
 long database_records(FILE* database) {
     struct stat st;
     if (!database || fstat(fileno(database), &st) != 0) return 0;
@@ -135,20 +190,11 @@ int stroke_distance(const char* drawn, const char* stored, size_t stored_size) {
 
 bool nearest_stroke_orders(FILE* database, const char* drawn, std::vector<NearMatch>& out) {
     out.clear();
-    if (!tl_seek(database, 0)) return false;
-    constexpr size_t kBlock = 512;
-    static CharacterRecord block[kBlock];
-    RecordOffset offset = 0;
-    for (;;) {
-        const size_t got = tl_read(block, sizeof block, database);
-        const size_t records = got / sizeof(CharacterRecord);
-        for (size_t i = 0; i < records; ++i, offset += RecordOffset(sizeof(CharacterRecord))) {
-            const int cost = stroke_distance(drawn, block[i].char_strokes, sizeof block[i].char_strokes);
-            if (cost >= 0) out.push_back(NearMatch{offset, cost});
-        }
-        if (got < sizeof block) break;
-    }
+    const bool whole = each_record(database, [&](RecordOffset offset, const CharacterRecord& r) {
+        const int cost = stroke_distance(drawn, r.char_strokes, sizeof r.char_strokes);
+        if (cost >= 0) out.push_back(NearMatch{offset, cost});
+    });
     std::stable_sort(out.begin(), out.end(),
                      [](const NearMatch& a, const NearMatch& b) { return a.distance < b.distance; });
-    return std::feof(database) || database == nullptr;
+    return whole;
 }

@@ -58,6 +58,18 @@ struct NearMatch {
     RecordOffset offset;
     int distance;
 };
+// How an English word or phrase stands in a meaning, case-insensitive, as a
+// whole word (not inside a longer one): 0 one of the meaning's senses
+// (separated by ';') is the word itself, 1 the meaning starts with it, 2 it
+// stands further on, -1 not at all. The meaning is read no further than size
+// bytes.
+int english_match(const char* meaning, size_t size, const char* word);
+// Every record whose meaning holds the word, by english_match (a sense that is
+// the word first, then a meaning that starts with it, then the others), each
+// group in database order. Reads the database from its start; false when it
+// could not be read to its end.
+bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out);
+
 // The number of whole records of the database stream, from its length now.
 long database_records(FILE* database);
 

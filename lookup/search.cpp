@@ -158,6 +158,30 @@ void search_gbcode(const uint8_t* code) {
     show_results();
 }
 
+void search_english() {
+    strokes_drawn = 0;
+    open_message_window();
+    out_text("Enter an English word or <ENTER> to cancel: ");
+    char word[21];
+    std::snprintf(word, sizeof word, "%s", read_english());
+    start_results();
+    // Blanks at either end are no part of the word.
+    char* start = word;
+    while (*start == ' ') ++start;
+    for (size_t n = std::strlen(start); n > 0 && start[n - 1] == ' '; --n) start[n - 1] = 0;
+    if (start[0] == 0) {
+        clear_work();
+        return;
+    }
+    std::vector<RecordOffset> found;
+    if (!scan_english(xcharfileptr, start, found)) {
+        error_report("main dbf read error");
+        wait_for_key();
+    }
+    set_results(found);
+    show_results();
+}
+
 void show_results() {
     if (list_context != 'b') list_context = 'c';
     const int first_id = first_grid_id();

@@ -34,6 +34,7 @@ void search_radical();               // the chart cell is current_zone
 void search_pinyin();
 void search_stroke_count(int16_t n); // 0 cancels
 void search_gbcode(const uint8_t* code);  // nullptr: ask for one; empty cancels
+void search_english();               // asks for a word; empty cancels
 void show_results();
 // The next (direction +1) or previous (-1) screen of cells of the last search;
 // false, with nothing drawn, when there is none.

@@ -65,6 +65,8 @@ TEST(Tlfind, LookupsOnTheStandardFixture) {
         {{"--char", "中"}, 0, "中\tzhong1\tmiddle; center\n  中国 zhong1guo2 China\n  中心 zhong1xin1 centre\n"},
         {{"--char", "人"}, 0, "人\tren2\tperson; people\n  人口 ren2kou3 population\n"},
         {{"--char", "水"}, 1, ""},
+        {{"--english", "Mouth"}, 0, "口\tkou3\tmouth\n"},
+        {{"--english", "watermelon"}, 1, ""},
     };
     FixtureDir dir;
     write_standard_fixture();
@@ -101,6 +103,7 @@ TEST(Tlfind, TroubleIsStatusTwo) {
         {{"--radical", "0"}, "", "\"0\" is not a radical number 1-214"},
         {{"--gb", "a0a0"}, "", "\"a0a0\" is not a GB 2312 code"},
         {{"--char", "ab"}, "", "\"ab\" is not one character of GB 2312"},
+        {{"--english", "h2o"}, "", "\"h2o\" is not an English word"},
         {{"--pinyin", "hao", "--limit", "0"}, "", "--limit needs a number of records"},
         {{"--pinyin", "hao"}, "-tlpy.idx", "to make the indexes"},
         {{"--count", "3"}, "<tlsc.idx", "tlsc.idx does not fit its data file: run tlredex"},
@@ -149,6 +152,7 @@ TEST(Tlfind, TheBundledDictionary) {
         {{"--nearest", "531431"}, {"好"}, 180},
         {{"--nearest", "531441"}, {"好"}, 180},
         {{"--char", "好"}, {"好"}, 1},
+        {{"--english", "mountain"}, {"山"}, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-d", dir.path(), "--limit", std::to_string(c.within)};

@@ -29,6 +29,8 @@ constexpr char kUsage[] =
     "  --count N      N strokes\n"
     "  --gb CODE      GB 2312 code CODE (four hex digits), e.g. bac3\n"
     "  --char C       the entry of character C and its compound words\n"
+    "  --english W    the records whose meaning holds the word W (those that start\n"
+    "                 with it first), e.g. water, \"to be\"\n"
     "Options:\n"
     "  -d DIR         the dictionary directory (default: your copy made by tarnelo-start,\n"
     "                 else the installed dictionary)\n"
@@ -37,7 +39,7 @@ constexpr char kUsage[] =
     "Prints one record a line: character, pinyin with tone, meaning, separated by tabs.\n"
     "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n";
 
-enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR };
+enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR, ENGLISH };
 
 struct Options {
     Lookup lookup = NONE;
@@ -148,6 +150,17 @@ bool pinyin_argument(const std::string& s, std::string& out) {
     return !out.empty() && out.size() <= 9;
 }
 
+// As the window's field takes it: letters, blanks, hyphens and apostrophes,
+// at most 20; blanks at either end are dropped.
+bool english_argument(const std::string& s, std::string& out) {
+    const size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+    if (first == std::string::npos || s.size() > 20) return false;
+    out = s.substr(first, last - first + 1);
+    for (char c : out)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '\'') return false;
+    return true;
+}
+
 bool strokes_argument(const std::string& s) {
     if (s.empty() || s.size() > 34) return false;
     for (char c : s)
@@ -168,7 +181,7 @@ bool gb_argument(const std::string& s, uint8_t code[2]) {
 bool parse_options(int argc, const char* const* argv, Options& o, std::string& problem) {
     static const struct { const char* name; Lookup lookup; } kLookups[] = {
         {"--pinyin", PINYIN}, {"--strokes", STROKES}, {"--nearest", NEAREST}, {"--radical", RADICAL},
-        {"--count", COUNT},   {"--gb", GB},           {"--char", CHAR},
+        {"--count", COUNT},   {"--gb", GB},           {"--char", CHAR},      {"--english", ENGLISH},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -315,13 +328,15 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     case COUNT: valid = parse_number(o.value, 1, 32767, number); break;
     case GB: valid = gb_argument(o.value, code); break;
     case CHAR: valid = utf8_to_gb(o.value, code); break;
+    case ENGLISH: valid = english_argument(o.value, key); break;
     case NONE: break;
     }
     if (!valid) {
         static const char* const kWant[] = {"", "letters (at most 9)", "stroke classes 1-5 (at most 34)",
                                             "stroke classes 1-5 (at most 34)", "a radical number 1-214",
                                             "a stroke count 1 or more", "a GB 2312 code of four hex digits",
-                                            "one character of GB 2312"};
+                                            "one character of GB 2312",
+                                            "an English word (letters, blanks, - and ', at most 20)"};
         std::fprintf(err, "tlfind: \"%s\" is not %s\n", o.value.c_str(), kWant[o.lookup]);
         return TLFIND_TROUBLE;
     }
@@ -369,6 +384,9 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     case CHAR:
         if (!open_index(files, "tlgb.idx", sizeof(GbIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
         end = scan_gbcode(files.index, records, code, found);
+        break;
+    case ENGLISH:
+        if (!scan_english(files.database, key.c_str(), found)) end = SCAN_SEEK_FAILED;
         break;
     case NONE:
         break;

@@ -16,6 +16,7 @@ namespace {
 
 
 char pinyin_text[10];  // the text read_pinyin returns; the caller copies it
+char english_text[21]; // the text read_english returns
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_hex_letter(unsigned char c) { return c >= 'a' && c <= 'f'; }
@@ -109,30 +110,46 @@ int16_t read_radical_number() {
     }
 }
 
-const char* read_pinyin(int maximum) {
-    if (maximum < 1) maximum = 1;
-    if (maximum > 9) maximum = 9;
+namespace {
+
+// Reads the field until every character of it passes valid (an empty field
+// passes); the text is folded to lower case first when fold is set. A refused
+// text beeps, is blanked (one more cell than was typed, for the cursor) and
+// is read again from the field's start.
+template <class Valid>
+void read_checked(char* text, int maximum, bool fold, Valid valid) {
     int start_row, start_col;
     get_text_position(&start_row, &start_col);
     for (;;) {
-        read_line(pinyin_text, maximum);
-        fold_to_lower(pinyin_text);
-        int n = int(std::strlen(pinyin_text));
-        bool valid = true;
-        for (int i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(pinyin_text[i]);
-            if (!((c >= 'a' && c <= 'z') || c == KEY_U_UMLAUT)) valid = false;
-        }
-        if (valid) break;
-        // Refused: blank the field (one more than was typed, for the cursor
-        // cell) and read it again from its start.
+        read_line(text, maximum);
+        if (fold) fold_to_lower(text);
+        int n = int(std::strlen(text));
+        bool ok = true;
+        for (int i = 0; i < n; ++i) ok = ok && valid(static_cast<unsigned char>(text[i]));
+        if (ok) break;
         beep();
         text_position(start_row, start_col);
         for (int i = 0; i <= n; ++i) out_char(' ');
         text_position(start_row, start_col);
     }
     text_cursor(false);
+}
+
+}  // namespace
+
+const char* read_pinyin(int maximum) {
+    if (maximum < 1) maximum = 1;
+    if (maximum > 9) maximum = 9;
+    read_checked(pinyin_text, maximum, true,
+                 [](unsigned char c) { return (c >= 'a' && c <= 'z') || c == KEY_U_UMLAUT; });
     return pinyin_text;
+}
+
+const char* read_english() {
+    read_checked(english_text, int(sizeof english_text) - 1, false, [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '-' || c == '\'';
+    });
+    return english_text;
 }
 
 int16_t ask_stroke_count() {
@@ -212,4 +229,5 @@ void draw_digit_pad() {
 void linereader_reset() {
     std::memset(entered_gbcode, 0, sizeof entered_gbcode);
     std::memset(pinyin_text, 0, sizeof pinyin_text);
+    std::memset(english_text, 0, sizeof english_text);
 }

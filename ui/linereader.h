@@ -10,6 +10,8 @@ int16_t read_radical_number();              // 0-214, 0 for an empty entry
 // Lower case, 0x81 = u-umlaut; at most maximum letters (the editor passes 8,
 // which is what char_pinyin holds). The caller copies the text.
 const char* read_pinyin(int maximum = 9);
+// An English word or phrase: up to 20 letters, blanks, hyphens, apostrophes.
+const char* read_english();
 int16_t ask_stroke_count();                 // digit pad, prompt, 0 cancels
 const uint8_t* read_gbcode();               // entered_gbcode; empty for "" or "0000"
 void draw_letter_pad();

@@ -33,6 +33,8 @@ enum : ZoneId {
     ZONE_FIRST_DYNAMIC = 20,
     ZONE_PAGE_UP = 200,
     ZONE_PAGE_DOWN = 201,
+    // Commands that only keys give; no zone carries these codes.
+    CMD_FIND_ENGLISH = 202,  // Alt-F: the characters whose meaning holds an English word
     ZONE_EXIT_TO_DOS = 254,
     ZONE_NONE = 255,
 };
