@@ -35,6 +35,8 @@ constexpr int kLine = sizeof(ComboRecord);
 constexpr char kHeaderText[] = "Compound words from CC-CEDICT";
 // Bytes 0-37 take typed text; the cursor reaches column 39 but types nothing there.
 constexpr int kLastTypedColumn = 38, kLastCursorColumn = 39;
+constexpr int kLastTypedByte = kLastTypedColumn - 1;
+constexpr int kTextColumns = 39;  // bytes 0-38 are shown; byte 39 is 0
 
 // The open line edit (combo_saved 0): its text, its kind, and the slot it came from.
 ComboRecord open_text;
@@ -91,18 +93,30 @@ void redraw_open_line() {
     text_position(row, column);
 }
 
-// "[Write]": pushes back the first byte of the shown character's GB code and
-// returns the second, to be pushed once the first has been taken; -1 when the
-// character has no code, which inserts nothing.
-int push_shown_code() {
-    const uint8_t first = record_buffer.gbcode[0], second = record_buffer.gbcode[1];
-    if (first == 0 || second == 0) {
-        beep();
-        return -1;
+// The line is read from its start as draw_combo_line reads it: a byte above
+// 0x80 and the byte after it, whatever that is, are one character over two
+// columns. The editor takes such a character as one unit, so that no key
+// leaves half of one in the line.
+
+// The first byte of the character that byte i belongs to: i itself, or i - 1
+// when i is the second byte of a two-byte code.
+int unit_start(const uint8_t* text, int i) {
+    int j = 0;
+    while (j < i) {
+        const int next = j + (text[j] > 0x80 ? 2 : 1);
+        if (next > i) return j;
+        j = next;
     }
-    unread_key(first);
-    return second;
+    return i;
 }
+
+// The bytes of the character starting at byte i: 2 for a two-byte code.
+int unit_width(const uint8_t* text, int i) {
+    return i < kTextColumns && text[i] > 0x80 ? 2 : 1;
+}
+
+// Byte b as the console shows it: it would ring on 7 and move on "\n".
+int shown_char(uint8_t b) { return b == 7 || b == '\n' ? ' ' : b; }
 
 // The open edit goes on in its own kind; otherwise the row decides.
 void reopen() {
@@ -175,8 +189,7 @@ namespace {
 
 // The state of one run of the line editor.
 struct LineEdit {
-    int result = 0;        // 1: a lookup was asked for
-    int second_byte = -1;  // the second GB byte of "[Write]", waiting to be pushed
+    int result = 0;  // 1: a lookup was asked for
     bool done = false;
 };
 
@@ -185,6 +198,33 @@ void save_from_line_editor() {
     current_zone = ZONE_NONE;
     combo_saved = 1;
     clear_upper_work();
+}
+
+// "[Write]": the GB code of the character the entry view shows goes in at the
+// cursor as one character. Over either byte of a two-byte character it takes
+// that character's place; over a one-byte character followed by a two-byte one
+// it covers the first byte of that one and blanks its second, which would
+// otherwise stay as half a character. A character without a code, or one that
+// would not end by byte 37, inserts nothing.
+void write_shown_code(int col) {
+    const uint8_t first = record_buffer.gbcode[0], second = record_buffer.gbcode[1];
+    uint8_t* text = open_text.combotext;
+    const int at = unit_start(text, col - 1);
+    const bool cut = unit_width(text, at) == 1 && unit_width(text, at + 1) == 2;
+    if (first == 0 || second == 0 || at + (cut ? 2 : 1) > kLastTypedByte) {
+        beep();
+        return;
+    }
+    combo_saved = 0;
+    text[at] = first;
+    text[at + 1] = second;
+    if (cut) text[at + 2] = ' ';
+    text_position(combo_row, at + 1);
+    out_char(first);
+    out_char(second);
+    if (cut) out_char(' ');
+    text_position(combo_row, at + 3);
+    mark_changed();
 }
 
 // A click while the editor waits for a key.
@@ -198,7 +238,10 @@ void line_editor_click(LineEdit& e, ZoneId zone) {
         unread_key(KEY_ENTER);
         break;
     case CMD_COMBOS:
-        e.second_byte = push_shown_code();
+        read_back_combo_position();
+        mouse_hide();
+        write_shown_code(combo_column);
+        mouse_show();
         break;
     case CMD_LOOKUP:
         e.result = 1;
@@ -209,19 +252,25 @@ void line_editor_click(LineEdit& e, ZoneId zone) {
     }
 }
 
-// An extended key: the cursor keys and the editor's Alt-keys.
+// An extended key: the cursor keys and the editor's Alt-keys. Left and Right
+// step over a two-byte character as one and land on its first byte.
 void line_editor_scan(LineEdit& e, int scan, int col) {
+    const uint8_t* text = open_text.combotext;
     mouse_hide();
     switch (scan) {
     case SCAN_RIGHT:
-        if (col <= kLastCursorColumn - 1)
-            text_position(combo_row, col + 1);
-        else
+        if (col <= kLastCursorColumn - 1) {
+            const int at = unit_start(text, col - 1);
+            // A character at bytes 37-38 ends past the cursor's last column.
+            const int next = at + unit_width(text, at) + 1;
+            text_position(combo_row, next < kLastCursorColumn ? next : kLastCursorColumn);
+        } else {
             beep();
+        }
         break;
     case SCAN_LEFT:
         if (col >= 2)
-            text_position(combo_row, col - 1);
+            text_position(combo_row, unit_start(text, col - 2) + 1);
         else
             beep();
         break;
@@ -234,7 +283,7 @@ void line_editor_scan(LineEdit& e, int scan, int col) {
         unread_key(KEY_ENTER);
         break;
     case alt_scan('W'):
-        e.second_byte = push_shown_code();
+        write_shown_code(col);
         break;
     default:
         break;
@@ -242,26 +291,45 @@ void line_editor_scan(LineEdit& e, int scan, int col) {
     mouse_show();
 }
 
-// Backspace blanks the byte left of the cursor; any other byte is typed over
-// the one under it.
+// Backspace blanks the character left of the cursor and leaves the cursor on
+// its first byte; any other byte is typed over the character under the
+// cursor, and over a two-byte one it is followed by a blank. Neither writes
+// past byte 37: at a character that reaches byte 38 they beep instead.
 void line_editor_type(int key, int col) {
     combo_saved = 0;
+    uint8_t* text = open_text.combotext;
     if (key == KEY_BACKSPACE) {
-        if (col >= 2) {
-            open_text.combotext[col - 2] = ' ';
-            text_position(combo_row, col - 1);
-            out_char(' ');
-            text_position(combo_row, col - 1);
+        // Column 40, reached by a click at the right edge, erases as column 39.
+        const int c = col < kLastCursorColumn ? col : kLastCursorColumn;
+        const int at = c >= 2 ? unit_start(text, c - 2) : 0;
+        const int width = unit_width(text, at);
+        if (c >= 2 && at + width - 1 <= kLastTypedByte) {
+            std::memset(text + at, ' ', size_t(width));
+            text_position(combo_row, at + 1);
+            for (int k = 0; k < width; ++k) out_char(' ');
+            text_position(combo_row, at + 1);
         } else {
             beep();
         }
-        mark_changed();  // even at column 1: the line counts as changed
+        mark_changed();  // even when nothing was blanked: the line counts as changed
     } else if (col > kLastTypedColumn) {
         beep();
     } else {
-        open_text.combotext[col - 1] = uint8_t(key);
-        // The console would ring on 7 and move on "\n"; the byte is kept.
-        out_char(key == 7 || key == '\n' ? ' ' : key);
+        const int at = unit_start(text, col - 1), width = unit_width(text, at);
+        if (at + width - 1 > kLastTypedByte) {
+            beep();
+            return;
+        }
+        text[at] = uint8_t(key);  // kept as typed, even where the console shows a blank
+        if (width == 2) {
+            text[at + 1] = ' ';
+            text_position(combo_row, at + 1);
+            out_char(shown_char(uint8_t(key)));
+            out_char(' ');
+            text_position(combo_row, at + 2);
+        } else {
+            out_char(shown_char(uint8_t(key)));
+        }
         mark_changed();
     }
 }
@@ -305,9 +373,6 @@ int edit_combo_line(int mode) {
         } else {
             line_editor_type(key, col);
         }
-        // Only one key can be held back: the second byte follows once the
-        // first has been taken.
-        if (e.second_byte >= 0 && unread_key(e.second_byte)) e.second_byte = -1;
     }
 
     read_back_combo_position();

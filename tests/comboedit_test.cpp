@@ -29,9 +29,8 @@ protected:
     void SetUp() override { write_standard_fixture(); }
     void TearDown() override { close_data_files(); }
 
-    // The edit menu on 大, "comBos" and Enter on the first row: a new line.
-    // Returns the beeps so far.
-    int open_new_line() {
+    // The edit menu on 大 and "comBos": its panel of lines. Returns the beeps so far.
+    int open_panel() {
         new_session();
         script_key(13);
         EXPECT_EQ(run_session(), -1);
@@ -42,8 +41,13 @@ protected:
         } catch (const ScriptDone&) {
         }
         script_alt('b');
-        script_key(13);
         return headless_beeps();
+    }
+    // Enter on the panel's first row, which 大 leaves free: a new line.
+    int open_new_line() {
+        const int beeps = open_panel();
+        script_key(13);
+        return beeps;
     }
     void run_loop() { run_main_loop(); }
     // tlcombos.dat must be before plus one line of 大 with text, or unchanged
@@ -74,7 +78,7 @@ protected:
 TEST_F(LineEditor, Keys) {
     struct Case { const char* name; std::function<void()> keys; const char* text; int beeps; };
     const std::string blanks37(37, ' ');
-    const std::string at38 = blanks37 + "x", write38 = blanks37 + "\xB4";
+    const std::string at38 = blanks37 + "x";
     const Case cases[] = {
         {"typing overwrites, nothing shifts",
          [] { script_text("abcd"); script_ext(75); script_ext(75); script_ext(75); script_text("X"); },
@@ -88,8 +92,8 @@ TEST_F(LineEditor, Keys) {
          nullptr, 3},
         {"Alt-W inserts both bytes of the entry's code", [] { script_text("a"); script_alt('w'); script_text("b"); },
          "a\xB4\xF3" "b", 0},
-        {"Alt-W at column 38 keeps the first byte only", [] { right(37); script_alt('w'); },
-         write38.c_str(), 1},
+        {"Alt-W at column 38, where half a character would fit, beeps and writes nothing",
+         [] { right(37); script_alt('w'); }, nullptr, 1},
         {"byte 0x80 is kept as typed", [] { script_key(0x80); script_text("b"); }, "\x80" "b", 0},
         {"other extended keys do nothing", [] { script_ext(72); script_ext(80); script_text("a"); }, "a", 0},
     };
@@ -102,6 +106,70 @@ TEST_F(LineEditor, Keys) {
         expect_appended(before, c.text, c.name);
         EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
         write_standard_fixture();
+    }
+}
+
+// A two-byte character is one unit to the editor: no key leaves half of one in
+// the line. 大's one listed line is opened by a click on the panel at column
+// col, edited and saved; the whole file is compared after the save. 大's code
+// B4F3 is what "[Write]" inserts.
+TEST_F(LineEditor, TwoByteCharacters) {
+    struct Case {
+        const char* name;
+        std::string line;  // 大's line before; saved: after the save
+        int col;
+        std::function<void()> keys;
+        std::string saved;
+        int beeps;
+    };
+    const std::string de = "\xB5\xC3", hen = "\xBA\xDC", da_code = "\xB4\xF3";
+    const std::string line = de + hen + "a" + de;  // 得很a得: bytes 0-1, 2-3, 4, 5-6
+    const std::string b36(36, ' '), b37(37, ' '), b38(38, ' ');
+    const auto type = [](const char* s) { return [s] { script_text(s); }; };
+    const auto backspace_then = [](const char* s) { return [s] { script_key(8); script_text(s); }; };
+    const Case cases[] = {
+        {"typing over the first byte leaves the letter and a blank", line, 1, type("x"),
+         "x " + hen + "a" + de, 0},
+        {"typing over the second byte does the same", line, 2, type("x"), "x " + hen + "a" + de, 0},
+        {"a second letter goes over the blank", line, 1, type("xy"), "xy" + hen + "a" + de, 0},
+        {"Backspace right of the first byte blanks both", line, 2, backspace_then("z"),
+         "z " + hen + "a" + de, 0},
+        {"Backspace right of the second byte blanks both", line, 3, backspace_then("z"),
+         "z " + hen + "a" + de, 0},
+        {"Right steps over a character", line, 1, [] { script_ext(77); script_text("x"); },
+         de + "x a" + de, 0},
+        {"Left steps over a character onto its first byte", line, 5, [] { script_ext(75); script_text("x"); },
+         de + "x a" + de, 0},
+        {"[Write] over the first byte replaces the character", line, 1, [] { script_alt('w'); },
+         da_code + hen + "a" + de, 0},
+        {"[Write] over the second byte replaces the character", line, 2, [] { script_alt('w'); },
+         da_code + hen + "a" + de, 0},
+        {"a click on [Write] does the same", line, 2, [] { click_cell(25, 74); },
+         da_code + hen + "a" + de, 0},
+        {"[Write] over a letter blanks the half it leaves of the next", line, 5, [] { script_alt('w'); },
+         de + hen + da_code + " ", 0},
+        {"[Write] at column 38 beeps and writes nothing", b37 + "pq", 38, [] { script_alt('w'); },
+         b37 + "pq", 1},
+        {"[Write] at column 38 over a character's second byte replaces it", b36 + de, 38,
+         [] { script_alt('w'); }, b36 + da_code, 0},
+        {"typing over a character at bytes 37-38 beeps", b37 + de, 38, type("x"), b37 + de, 1},
+        {"Backspace at column 40 erases as at column 39", b36 + de + "y", 40, [] { script_key(8); },
+         b38 + "y", 0},
+        {"Backspace at column 40 beeps before a character at bytes 37-38", b37 + de, 40,
+         [] { script_key(8); }, b37 + de, 1},
+    };
+    for (const Case& c : cases) {
+        write_combos({make_combo(-1, "header"), make_combo(da, c.line)});
+        std::string want = read_file("tlcombos.dat");
+        const ComboRecord saved = make_combo(da, c.saved);
+        want.replace(kLine, kLine, reinterpret_cast<const char*>(&saved), kLine);
+        const int beeps = open_panel();
+        click_cell(3, 39 + c.col);
+        c.keys();
+        script_alt('a');
+        run_loop();
+        EXPECT_EQ(read_file("tlcombos.dat"), want) << c.name;
+        EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
     }
 }
 
