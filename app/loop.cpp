@@ -4,10 +4,12 @@
 #include "entry/combos.h"
 #include "entry/comboedit.h"
 #include "entry/edit.h"
+#include "lookup/clipboard.h"
 #include "lookup/entryview.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/linereader.h"
@@ -34,6 +36,7 @@ constexpr KeyCommand kLookupMenuKeys[] = {
     {alt_scan('M'), CMD_COMBOS_LIST},  // "[coMbos list]"
     {alt_scan('N'), CMD_NEAREST},      // the nearest stroke orders
     {alt_scan('F'), CMD_FIND_ENGLISH}, // find by English
+    {SCAN_F1, CMD_HELP},
     {SCAN_PAGE_UP, ZONE_PAGE_UP},
     {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
@@ -45,6 +48,7 @@ constexpr KeyCommand kEditMenuKeys[] = {
     {alt_scan('X'), CMD_DONE},         // "eXit/done", not while the compound-word panel is shown
     {alt_scan('V'), CMD_VOID},         // "Void", likewise
     {alt_scan('B'), CMD_EDIT_COMBOS},  // "comBos"
+    {SCAN_F1, CMD_HELP},
     {SCAN_PAGE_UP, ZONE_PAGE_UP},
     {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
 };
@@ -178,6 +182,10 @@ void poll_events() {
     current_zone = ZONE_NONE;
     int key = read_key();
     if (key == KEY_ESC) dispatch(CMD_EXIT);
+    // Copy and paste work in both menus (on the title screen a key only
+    // leaves the title).
+    if (menu_level != 0 && key == KEY_CTRL_C) dispatch(CMD_COPY);
+    if (menu_level != 0 && key == KEY_CTRL_V) dispatch(CMD_PASTE);
     int scan = key == 0 ? read_key() : 0;
     if (menu_level == 1) {
         if (uint8_t code = lookup_menu_key(scan)) dispatch(code);
@@ -243,6 +251,15 @@ void dispatch(uint8_t code) {
     case CMD_FIND_ENGLISH:
         start_lookup();
         search_english();
+        break;
+    case CMD_COPY:
+        copy_shown_character();
+        break;
+    case CMD_PASTE:
+        paste_character();
+        break;
+    case CMD_HELP:
+        show_help();
         break;
     case CMD_NEAREST:
         if (searched_strokes[0] != 0) {

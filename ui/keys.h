@@ -4,15 +4,18 @@
 #pragma once
 
 enum : int {
+    KEY_CTRL_C = 3,
     KEY_BACKSPACE = 8,
     KEY_TAB = 9,
     KEY_ENTER = 13,
+    KEY_CTRL_V = 22,
     KEY_ESC = 27,
     KEY_U_UMLAUT = 0x81,  // u with diaeresis in the console's code page
 };
 
 // Set-1 scan codes of the extended keys.
 enum : int {
+    SCAN_F1 = 59,
     SCAN_HOME = 71,
     SCAN_UP = 72,
     SCAN_PAGE_UP = 73,

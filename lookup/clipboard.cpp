@@ -1,0 +1,4 @@
+#include "lookup/clipboard.h"
+
+void copy_shown_character() {}
+void paste_character() {}

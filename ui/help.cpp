@@ -1,0 +1,3 @@
+#include "ui/help.h"
+
+void show_help() {}
