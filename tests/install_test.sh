@@ -139,11 +139,12 @@ grep -q 'tlredex could not rebuild' "$tmp/start.log" || fail "no message for the
 [ -z "$(find "$xdg/tarnelo" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were left after a failed rebuild"
 
 # ---- the index rule, shared by the launcher and make run ----
-# tarnelo-start --reindex DIR TLREDEX, with a tlredex that counts its runs:
-# an index missing or one entry short is rebuilt; indexes that fit are not.
+# tarnelo-start --reindex DIR TLREDEX, with a tlredex that counts its
+# rebuilds (its runs with --check are not counted): an index missing, one
+# entry short or with a byte changed is rebuilt; indexes that fit are not.
 runs="$tmp/redex-runs"
 counting="$tmp/counting tlredex"
-printf '#!/bin/sh\necho run >>"%s"\nexec "%s"\n' "$runs" "$bin/tlredex" >"$counting"
+printf '#!/bin/sh\n[ "${1:-}" = --check ] || echo run >>"%s"\nexec "%s" "$@"\n' "$runs" "$bin/tlredex" >"$counting"
 chmod +x "$counting"
 rule="$tmp/rule"
 mkdir "$rule"
@@ -161,11 +162,35 @@ reindex "no indexes" 1
 reindex "indexes that fit" 0
 for pair in tlsc.idx:6 tlrad.idx:6 tlpy.idx:14 tlgb.idx:8 tlcombos.dex:8; do
     f=${pair%:*} w=${pair#*:}
+    # One byte in the middle changed, the length kept.
+    cp "$rule/$f" "$tmp/good"
+    at=$(( $(size "$rule/$f") / 2 ))
+    byte=$(od -An -tu1 -j "$at" -N1 "$rule/$f" | tr -d ' ')
+    printf "\\$(printf %03o $(( (byte + 1) % 256 )))" | dd of="$rule/$f" bs=1 seek="$at" conv=notrunc 2>/dev/null
+    ! cmp -s "$tmp/good" "$rule/$f" || fail "$f was not changed for the test"
+    reindex "$f corrupt but of the right length" 1
+    cmp -s "$tmp/good" "$rule/$f" || fail "$f was not rebuilt whole"
     head -c $(( $(size "$rule/$f") - w )) "$rule/$f" >"$tmp/short" && mv "$tmp/short" "$rule/$f"
     reindex "$f one entry short" 1
     rm "$rule/$f"
     reindex "$f missing" 1
 done
+
+# While tarnelo runs on the dictionary (it holds the lock on tarnelo3.dat,
+# here flock(1) does) the rebuild is refused and changes nothing: the
+# launcher fails without removing the indexes in use.
+if command -v flock >/dev/null; then
+    head -c 8 "$rule/tlgb.idx" >"$tmp/short" && mv "$tmp/short" "$rule/tlgb.idx"
+    cp -r "$rule" "$tmp/rule before"
+    if flock "$rule/tarnelo3.dat" "$bin/tarnelo-start" --reindex "$rule" "$counting" >"$tmp/reindex.log" 2>&1; then
+        fail "tarnelo-start --reindex succeeded while the dictionary was locked"
+    fi
+    grep -q 'tarnelo is running on' "$tmp/reindex.log" || fail "no word of the lock: $(cat "$tmp/reindex.log")"
+    diff -r "$tmp/rule before" "$rule" >/dev/null || fail "files changed while the dictionary was locked"
+    reindex "after the lock was released" 1
+else
+    xvfb_skip_part "the rebuild refused under a lock (flock is not installed)"
+fi
 
 # make run (tools/run-dict.sh) keeps its working copy BUILD/dict by the same
 # rule: a build tree whose tarnelo only reports where it was started.

@@ -1,27 +1,50 @@
 // The index rebuilder on small fixture directories: the bytes of every index
-// it writes, its console texts and exit statuses, and what it leaves alone.
+// it writes, its console texts and exit statuses, what it leaves alone, what
+// survives a run that fails or is killed, and --check.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "data/fileio.h"
+#include "data/lock.h"
 #include "data/records.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
 #include "tlredex/redex.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 const char kStandby[] = "Standby.... creating new index files!\n";
 const char kDone[] = "New index files created!\n";
+const char kKept[] = "The failed index files were left as they were.\n";
+const char kMatch[] = "Index files match the data files.\n";
 const char* const kIndexFiles[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
+const char* const kOpenFailure[] = {
+    "Can't open new stroke-count index file for append", "Can't open new radical index file for append",
+    "Can't open new pinyin index file for append", "Can't open new guobiao index file for append",
+    "Can't open new combos index file for append"};
+const char* const kWriteFailure[] = {"error writing to stroke count index", "error writing to radical index",
+                                     "error writing to pinyin index", "error writing to guobiao index",
+                                     "error writing combos index"};
+// The first line of a tlcombos.dat that tlredex creates: owner -1 and the
+// shipped file's title, blank-filled, NUL-terminated.
+const std::string kHeaderLine =
+    std::string("\xFF\xFF\xFF\xFF") + "Compound words from CC-CEDICT" + std::string(10, ' ') + '\0';
 
 struct RedexRun {
     int status;
@@ -34,8 +57,31 @@ RedexRun run_redex() {
     return {status, testing::internal::GetCapturedStdout()};
 }
 
+// Runs f in a child under a time limit: a run that blocks (on a FIFO) or
+// spins ends with SIGALRM instead of hanging the tests.
+ChildRun run_timed(const std::function<int()>& f) {
+    return run_in_child([&] {
+        alarm(10);
+        return f();
+    });
+}
+
+// "what: cause" and a line end, as tlredex reports a failure.
+std::string because(const char* what, int cause) { return std::string(what) + ": " + std::strerror(cause) + "\n"; }
 
 std::string raw(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+// The names in the current directory; temporary files included.
+std::set<std::string> listing() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+    return names;
+}
+
+bool is_regular(const char* name) {
+    struct stat st;
+    return lstat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // Three records whose text fields carry junk after their NULs, and a trailing
 // piece of 50 bytes that is not a record.
@@ -71,6 +117,31 @@ std::string junk_combos() {
     return combo_bytes(96, "ab") + combo_bytes(0, "cd") + combo_bytes(192, "ef") +
            std::string(20, 'T');
 }
+
+// The junk fixture with stale indexes of its own ("old tlsc.idx", ...), so
+// that an index left in place and an index rebuilt tell apart.
+void write_junk_with_old_indexes() {
+    write_file("tarnelo3.dat", junk_database());
+    write_file("tlcombos.dat", junk_combos());
+    for (const char* name : kIndexFiles) write_file(name, std::string("old ") + name);
+}
+
+// The five indexes a clean rebuild makes of the current directory's data
+// files, made in a directory of their own.
+std::vector<std::string> clean_indexes() {
+    const std::string db = read_file("tarnelo3.dat"), combos = read_file("tlcombos.dat");
+    const bool has_combos = file_exists("tlcombos.dat");
+    FixtureDir elsewhere;
+    write_file("tarnelo3.dat", db);
+    if (has_combos) write_file("tlcombos.dat", combos);
+    EXPECT_EQ(run_redex().status, 0);
+    std::vector<std::string> out;
+    for (const char* name : kIndexFiles) out.push_back(read_file(name));
+    return out;
+}
+
+const std::set<std::string> kDictionaryNames = {"tarnelo3.dat", "tlcombos.dat", "tlsc.idx", "tlrad.idx",
+                                                "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
 
 TEST(Tlredex, RebuildsEveryIndexInFileOrderOverStaleFiles) {
     FixtureDir dir;
@@ -108,9 +179,14 @@ TEST(Tlredex, RebuildsEveryIndexInFileOrderOverStaleFiles) {
     EXPECT_EQ(read_file("tarnelo3.dat"), db);
     EXPECT_EQ(read_file("tlcombos.dat"), combos);
     EXPECT_EQ(read_file("notes.idx"), "the user's own file");
+    std::set<std::string> names = kDictionaryNames;
+    names.insert("notes.idx");
+    EXPECT_EQ(listing(), names) << "no temporary file is left";
 }
 
-TEST(Tlredex, EmptyDatabaseAndMissingCombosGiveEmptyIndexes) {
+// A tlcombos.dat made anew starts with the shipped file's header line: a
+// first word at offset 0 would never be listed.
+TEST(Tlredex, MissingCombosFileIsCreatedWithItsHeaderLine) {
     FixtureDir dir;
     write_file("tarnelo3.dat", "");
     for (const char* name : kIndexFiles) write_file(name, "stale");
@@ -118,12 +194,13 @@ TEST(Tlredex, EmptyDatabaseAndMissingCombosGiveEmptyIndexes) {
     RedexRun run = run_redex();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(kStandby) + kDone);
-    EXPECT_TRUE(file_exists("tlcombos.dat"));
-    EXPECT_EQ(read_file("tlcombos.dat"), "");
-    for (const char* name : kIndexFiles) {
-        EXPECT_TRUE(file_exists(name)) << name;
+    EXPECT_EQ(read_file("tlcombos.dat"), kHeaderLine);
+    EXPECT_EQ(read_file("tlcombos.dex"), hex("00000000 FFFFFFFF"));
+    for (const char* name : {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"}) {
+        EXPECT_TRUE(is_regular(name)) << name;
         EXPECT_EQ(read_file(name), "") << name;
     }
+    EXPECT_EQ(listing(), kDictionaryNames);
 }
 
 // Index lengths follow the record counts (6N, 6N, 14N, 8N and 8M) across the
@@ -154,38 +231,56 @@ TEST(Tlredex, LargeFilesGiveOneEntryPerRecord) {
     }
 }
 
-// A run that cannot open a data file stops before touching any index and
-// creates nothing.
-TEST(Tlredex, UnopenableDataFileLeavesEverythingInPlace) {
+// Makes name a file of the kind given: "fifo", "device" (a link to
+// /dev/null) or "dir".
+void make_special(const char* name, const std::string& kind) {
+    if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(name, 0600), 0);
+    } else if (kind == "device") {
+        fs::create_symlink("/dev/null", name);
+    } else {
+        fs::create_directory(name);
+    }
+}
+
+// A run that cannot use a data file (missing, or not a regular file) stops
+// before touching any index, creates nothing and does not block on a FIFO.
+TEST(Tlredex, UnusableDataFileLeavesEverythingInPlace) {
     struct Case {
-        const char* name;
-        bool database;          // tarnelo3.dat present
-        bool combos_is_dir;     // tlcombos.dat cannot be opened
+        const char* file;  // the data file that cannot be used
+        const char* kind;  // "missing", "fifo", "device", "dir"
         int status;
         const char* message;
     };
+    const char* const kNoDatabase = "Can't open characters file for read/write";
+    const char* const kNoCombos = "Can't open combos file!\n";
     const Case cases[] = {
-        {"missing database", false, false, 2, "Can't open characters file for read/write"},
-        {"combos file unopenable", true, true, 1, "Can't open combos file!\n"},
+        {"tarnelo3.dat", "missing", 2, kNoDatabase},
+        {"tarnelo3.dat", "fifo", 2, kNoDatabase},
+        {"tarnelo3.dat", "device", 2, kNoDatabase},
+        {"tarnelo3.dat", "dir", 2, kNoDatabase},
+        {"tlcombos.dat", "fifo", 1, kNoCombos},
+        {"tlcombos.dat", "device", 1, kNoCombos},
+        {"tlcombos.dat", "dir", 1, kNoCombos},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.file) + " " + c.kind);
         FixtureDir dir;
-        if (c.database) write_file("tarnelo3.dat", junk_database());
-        if (c.combos_is_dir) std::filesystem::create_directory("tlcombos.dat");
+        const std::string kind = c.kind;
+        if (std::string(c.file) != "tarnelo3.dat") write_file("tarnelo3.dat", junk_database());
+        if (kind != "missing") make_special(c.file, kind);
         write_file("tlsc.idx", "old stroke index");
         write_file("notes.idx", "notes");
+        const std::set<std::string> before = listing();
 
-        RedexRun run = run_redex();
+        const ChildRun run = run_timed(tlredex_run);
+        ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, std::string(kStandby) + c.message);
+        const std::string cause = kind == "missing" ? "" : std::string(c.file) + " is not a regular file.\n";
+        EXPECT_EQ(run.out, kStandby + cause + c.message);
         EXPECT_EQ(read_file("tlsc.idx"), "old stroke index");
         EXPECT_EQ(read_file("notes.idx"), "notes");
-        for (const char* name : {"tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"})
-            EXPECT_FALSE(file_exists(name)) << name;
-        if (!c.combos_is_dir) {
-            EXPECT_FALSE(file_exists("tlcombos.dat"));
-        }
+        EXPECT_EQ(listing(), before);
     }
 }
 
@@ -204,89 +299,130 @@ TEST(Tlredex, WriteProtectedDatabaseIsRefused) {
     EXPECT_EQ(read_file("tlgb.idx"), "old");
 }
 
-ino_t inode(const char* name) {
-    struct stat st;
-    return stat(name, &st) == 0 ? st.st_ino : 0;
-}
-
-// When an old index cannot be removed (the directory is read-only) the new
-// one still starts empty instead of growing behind the stale entries.
-TEST(Tlredex, StaleIndexThatCannotBeRemovedIsEmptied) {
+// In a directory where no file can be made, every index stays as it was: a
+// regular one keeps its bytes, a symbolic link keeps pointing where it did,
+// and what it points to is not written through.
+TEST(Tlredex, ReadOnlyDirectoryKeepsEveryIndexAndWhatItLinksTo) {
     FixtureDir dir;
-    write_file("tarnelo3.dat", junk_database());
-    write_file("tlcombos.dat", junk_combos());
-    for (const char* name : kIndexFiles) write_file(name, std::string(1000, '\xFF'));
-    for (const auto& e : std::filesystem::directory_iterator(".")) chmod(e.path().c_str(), 0666);
-    // A second name keeps the old file's inode taken: a file made anew in
-    // place of a removed one cannot get it back.
-    ASSERT_EQ(link("tlpy.idx", "old-tlpy"), 0);
+    write_junk_with_old_indexes();
+    fs::create_directory("keep");
+    write_file("keep/target", "the link's target");
+    fs::remove("tlsc.idx");
+    fs::create_symlink("keep/target", "tlsc.idx");
+    for (const auto& e : fs::directory_iterator(".")) chmod(e.path().c_str(), 0666);
+    chmod("keep", 0777);
+    chmod("keep/target", 0666);  // nobody could write it, if it were opened
     chmod(".", 0555);
     const ChildRun run = run_as_user(tlredex_run);
     chmod(".", 0755);
     ASSERT_TRUE(run.ran) << run.out;
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(inode("tlpy.idx"), inode("old-tlpy")) << "the old file was removed after all";
-    EXPECT_EQ(read_file("tlsc.idx").size(), 18u);
-    EXPECT_EQ(read_file("tlpy.idx").size(), 42u);
-    EXPECT_EQ(read_file("tlcombos.dex").size(), 24u);
+    EXPECT_EQ(run.status, 3);
+    std::string said = kStandby;
+    for (const char* failure : kOpenFailure) said += because(failure, EACCES);
+    EXPECT_EQ(run.out, said + kKept);
+    EXPECT_EQ(read_file("keep/target"), "the link's target");
+    EXPECT_EQ(fs::read_symlink("tlsc.idx"), "keep/target");
+    for (const char* name : {"tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"})
+        EXPECT_EQ(read_file(name), std::string("old ") + name);
 }
 
-// A write that stops inside an entry (the disk fills up: here the file size
-// limit, which lets a write through up to the limit and refuses the rest).
-// Each index keeps its whole entries and loses the torn one, so no entry
-// stands in another record's place; every lost entry is reported, the status
-// says the run was incomplete, and the next run rebuilds every index whole.
-TEST(Tlredex, IndexTornMidWriteKeepsItsWholeEntries) {
-    struct Case {
-        rlim_t limit;  // bytes any file may grow to
-        const char* messages;
-    };
+// A full disk (here the file size limit, which lets a write through up to
+// the limit and refuses the rest) while the indexes are written: an index
+// that does not fit keeps its old file, with one message naming the cause;
+// those that fit are replaced; the next run rebuilds every index whole.
+TEST(Tlredex, FullDiskKeepsTheOldIndexes) {
     // Full sizes: tlsc.idx and tlrad.idx 18, tlpy.idx 42, tlgb.idx and
     // tlcombos.dex 24 (three records, three lines).
-    const Case cases[] = {
-        {20,
-         "error writing combos index"
-         "error writing to pinyin index" "error writing to pinyin index"
-         "error writing to guobiao index"},
-        {10,
-         "error writing combos index" "error writing combos index"
-         "error writing to radical index" "error writing to radical index"
-         "error writing to stroke count index" "error writing to stroke count index"
-         "error writing to pinyin index" "error writing to pinyin index" "error writing to pinyin index"
-         "error writing to guobiao index" "error writing to guobiao index"},
-    };
-    const size_t widths[] = {sizeof(StrokeIndexEntry), sizeof(RadicalIndexEntry), sizeof(PinyinIndexEntry),
-                             sizeof(GbIndexEntry), sizeof(ComboIndexEntry)};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("file size limit " + std::to_string(c.limit));
+    for (const rlim_t limit : {rlim_t(20), rlim_t(10)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
         FixtureDir dir;
-        write_file("tarnelo3.dat", junk_database());
-        write_file("tlcombos.dat", junk_combos());
-        ASSERT_EQ(run_redex().status, 0);
-        std::string good[5];
-        for (int i = 0; i < 5; ++i) good[i] = read_file(kIndexFiles[i]);
+        write_junk_with_old_indexes();
+        const std::vector<std::string> good = clean_indexes();
 
         const ChildRun run = run_in_child([&] {
-            const struct rlimit limit = {c.limit, c.limit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+            const struct rlimit rl = {limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 100;
             std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
             return tlredex_run();
         });
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.out, std::string(kStandby) + c.messages + kDone);
+        // The compound-word index is written first, then the four others.
+        std::string said = kStandby;
+        for (int i : {4, 0, 1, 2, 3})
+            if (good[i].size() > limit) said += because(kWriteFailure[i], EFBIG);
+        EXPECT_EQ(run.out, said + kKept);
         for (int i = 0; i < 5; ++i) {
-            const size_t kept = std::min(good[i].size(), size_t(c.limit)) / widths[i] * widths[i];
-            EXPECT_EQ(read_file(kIndexFiles[i]), good[i].substr(0, kept)) << kIndexFiles[i];
+            const bool fits = good[i].size() <= limit;
+            EXPECT_EQ(read_file(kIndexFiles[i]), fits ? good[i] : std::string("old ") + kIndexFiles[i])
+                << kIndexFiles[i];
         }
+        EXPECT_EQ(listing(), kDictionaryNames) << "a failed index leaves no temporary file";
 
         ASSERT_EQ(run_redex().status, 0);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
     }
 }
 
-// An index that cannot be created is reported and skipped; the others are
-// built, and the status says the run was incomplete.
+// A run killed while it writes (by SIGXFSZ at its first write past the file
+// size limit) leaves the old indexes whole; the next run removes the
+// temporary files it left, and no file of the user's.
+TEST(Tlredex, KilledRunLeavesTheOldIndexesAndTheNextRunCleansUp) {
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    const std::vector<std::string> good = clean_indexes();
+    write_file(".tlsc.idx.bak", "the user's own");
+
+    const ChildRun run = run_in_child([] {
+        const struct rlimit rl = {20, 20};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 100;
+        prctl(PR_SET_DUMPABLE, 0);  // no core file
+        std::signal(SIGXFSZ, SIG_DFL);
+        return tlredex_run();
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.status, 128 + SIGXFSZ) << run.out;
+    for (const char* name : kIndexFiles) EXPECT_EQ(read_file(name), std::string("old ") + name);
+    std::set<std::string> names = kDictionaryNames;
+    names.insert(".tlsc.idx.bak");
+    EXPECT_GT(listing().size(), names.size()) << "the killed run left its temporary files";
+
+    ASSERT_EQ(run_redex().status, 0);
+    EXPECT_EQ(listing(), names);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+    EXPECT_EQ(read_file(".tlsc.idx.bak"), "the user's own");
+}
+
+// An index name that is a FIFO, a link or a device is replaced by a regular
+// file: never opened (a FIFO would block the run), never written through.
+TEST(Tlredex, IndexNamesOfOtherKindsAreReplaced) {
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    const std::vector<std::string> good = clean_indexes();
+    for (const char* name : kIndexFiles) fs::remove(name);
+    write_file("elsewhere", "linked");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(mkfifo("tlsc.idx", 0600), 0);
+    fs::create_symlink("elsewhere", "tlrad.idx");
+    fs::create_symlink("nowhere", "tlpy.idx");
+    fs::create_symlink("pipe", "tlgb.idx");
+    fs::create_symlink("/dev/null", "tlcombos.dex");
+
+    const ChildRun run = run_timed(tlredex_run);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, std::string(kStandby) + kDone);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(is_regular(kIndexFiles[i])) << kIndexFiles[i];
+        EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+    }
+    EXPECT_EQ(read_file("elsewhere"), "linked");
+    EXPECT_FALSE(file_exists("nowhere"));
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+}
+
+// An index that cannot be replaced (its name is a directory) is reported and
+// skipped; the others are built, and the status says the run was incomplete.
 TEST(Tlredex, UncreatableIndexIsReportedAndTheOthersBuilt) {
     FixtureDir dir;
     write_file("tarnelo3.dat", junk_database());
@@ -294,37 +430,245 @@ TEST(Tlredex, UncreatableIndexIsReportedAndTheOthersBuilt) {
 
     RedexRun run = run_redex();
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, std::string(kStandby) + "Can't open new guobiao index file for append. \n" + kDone);
+    EXPECT_EQ(run.out, kStandby + because("Can't open new guobiao index file for append", EISDIR) + kKept);
     EXPECT_EQ(read_file("tlsc.idx").size(), 18u);
     EXPECT_EQ(read_file("tlpy.idx").size(), 42u);
     EXPECT_TRUE(std::filesystem::is_directory("tlgb.idx/keep"));
+    EXPECT_EQ(listing(), kDictionaryNames);
+}
+
+// A child process that holds the dictionary's lock, as a running tarnelo
+// does, until it is destroyed.
+class OtherHolder {
+public:
+    OtherHolder() {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            unlock_dictionary();  // the copy of the parent's descriptor, if any
+            char c = lock_dictionary() == LOCK_HELD ? 'y' : 'n';
+            if (write(ready[1], &c, 1) != 1) _exit(1);
+            while (read(release_[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char c = 'n';
+        holds_ = read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+    }
+    ~OtherHolder() {
+        close(release_[1]);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool holds() const { return holds_; }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
+// One writer: while tarnelo holds the dictionary, a rebuild changes nothing
+// and says why; a run releases the lock it took, and keeps one the process
+// held before.
+TEST(Tlredex, RefusesToRunWhileTheDictionaryIsHeld) {
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    const std::set<std::string> before = listing();
+    {
+        OtherHolder tarnelo;
+        ASSERT_TRUE(tarnelo.holds());
+        const RedexRun run = run_redex();
+        EXPECT_EQ(run.status, 4);
+        EXPECT_EQ(run.out, std::string(kStandby) +
+                               "tarnelo is running on these files: end it first. Nothing was changed.\n");
+        EXPECT_EQ(listing(), before);
+        for (const char* name : kIndexFiles) EXPECT_EQ(read_file(name), std::string("old ") + name);
+    }
+    EXPECT_EQ(run_redex().status, 0);
+    EXPECT_FALSE(dictionary_lock_held());
+
+    ASSERT_EQ(lock_dictionary(), LOCK_HELD);
+    EXPECT_EQ(run_redex().status, 0);
+    EXPECT_TRUE(dictionary_lock_held());
+    unlock_dictionary();
+}
+
+// Regular files of the current directory and their bytes (FIFOs are not read).
+std::vector<std::pair<std::string, std::string>> regular_files() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : listing())
+        if (is_regular(name.c_str())) files.emplace_back(name, read_file(name));
+    return files;
+}
+
+// --check compares the bytes of every index with what a rebuild would write,
+// says which disagree, and changes nothing.
+TEST(Tlredex, CheckComparesEveryIndexAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int status;
+        std::string says;
+    };
+    auto flip = [](const char* name, size_t at) {
+        std::string bytes = read_file(name);
+        bytes[at] ^= 1;
+        write_file(name, bytes);
+    };
+    const Case cases[] = {
+        {"indexes as rebuilt", [] {}, 0, kMatch},
+        {"one byte changed", [&] { flip("tlpy.idx", 20); }, 5, "tlpy.idx does not match tarnelo3.dat.\n"},
+        {"one index missing", [] { fs::remove("tlrad.idx"); }, 5, "tlrad.idx is missing.\n"},
+        {"one index an entry short", [] { write_file("tlcombos.dex", read_file("tlcombos.dex").substr(8)); }, 5,
+         "tlcombos.dex does not match tlcombos.dat.\n"},
+        {"one index a byte long", [] { write_file("tlsc.idx", read_file("tlsc.idx") + "x"); }, 5,
+         "tlsc.idx does not match tarnelo3.dat.\n"},
+        {"one index a FIFO",
+         [] {
+             fs::remove("tlgb.idx");
+             mkfifo("tlgb.idx", 0600);
+         },
+         5, "tlgb.idx is not a regular file.\n"},
+        {"two disagree",
+         [&] {
+             flip("tlsc.idx", 0);
+             fs::remove("tlgb.idx");
+         },
+         5, "tlsc.idx does not match tarnelo3.dat.\ntlgb.idx is missing.\n"},
+        {"no tlcombos.dat, and the index of its header line",
+         [] {
+             fs::remove("tlcombos.dat");
+             write_file("tlcombos.dex", hex("00000000 FFFFFFFF"));
+         },
+         0, kMatch},
+        {"no database", [] { fs::remove("tarnelo3.dat"); }, 2,
+         because("Can't open characters file for reading", ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_file("tarnelo3.dat", junk_database());
+        write_file("tlcombos.dat", junk_combos());
+        ASSERT_EQ(run_redex().status, 0);
+        c.change();
+        const auto before = regular_files();
+        const std::set<std::string> names = listing();
+
+        const ChildRun run = run_timed(tlredex_check);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.says);
+        EXPECT_EQ(listing(), names);
+        EXPECT_EQ(regular_files(), before);
+    }
+}
+
+// Arguments other than --check and --help are refused with the usage, and
+// nothing is rebuilt.
+TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        std::string says;  // the start of the output
+    };
+    const std::string usage = "usage: tlredex [--check]\n";
+    const Case cases[] = {
+        {{"--help"}, 0, usage},
+        {{"--bogus"}, 2, "tlredex: unexpected argument '--bogus'\n" + usage},
+        {{"--check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        FixtureDir dir;
+        write_file("tarnelo3.dat", junk_database());
+        std::vector<char*> argv = {const_cast<char*>("tlredex")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        testing::internal::CaptureStdout();
+        const int status = tlredex_main(int(argv.size()), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out.substr(0, c.says.size()), c.says) << out;
+        EXPECT_EQ(listing(), std::set<std::string>{"tarnelo3.dat"});
+    }
+}
+
+// A record that starts past INT32_MAX has no RecordOffset: a database with
+// one is refused (a sparse file, so this costs no disk space) and its old
+// indexes stay; the compound-word index is still rebuilt.
+TEST(Tlredex, DatabasePastTheOffsetLimitIsRefused) {
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    const std::string good_combodex = clean_indexes()[4];
+    // Records 0 to 22369621 start at or below INT32_MAX; 22369622 does not.
+    const off_t size = off_t(22369623) * 96;
+    if (truncate("tarnelo3.dat", size) != 0) GTEST_SKIP() << "no sparse file of 2 GiB here";
+    const char* const message =
+        "tarnelo3.dat has records past the 2 GiB offset limit: its indexes cannot be made.\n";
+
+    const RedexRun run = run_redex();
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, std::string(kStandby) + message + kKept);
+    for (const char* name : {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"})
+        EXPECT_EQ(read_file(name), std::string("old ") + name);
+    EXPECT_EQ(read_file("tlcombos.dex"), good_combodex);
+    EXPECT_EQ(listing(), kDictionaryNames);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tlredex_check(), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, std::strlen(message)), message);
 }
 
 // Every file operation of a run fails in turn. Each failure must show in the
-// status and in a message; nothing crashes; and a clean run afterwards
-// rebuilds exactly what an undisturbed run writes.
+// status and in a message; every index is left as it was or whole, never cut
+// short; a created tlcombos.dat is whole or absent; no temporary file is
+// left; and a clean run afterwards rebuilds exactly what an undisturbed run
+// writes. The compound words span two read blocks.
 TEST(Tlredex, EveryFailedOperationIsReportedAndARerunMendsIt) {
-    FixtureDir dir;
-    write_file("tarnelo3.dat", junk_database());
-    write_file("tlcombos.dat", junk_combos());
-    ASSERT_EQ(run_redex().status, 0);
-    std::string good[5];
-    for (int i = 0; i < 5; ++i) good[i] = read_file(kIndexFiles[i]);
+    for (const bool has_combos : {true, false}) {
+        SCOPED_TRACE(has_combos ? "both data files" : "tlcombos.dat to be created");
+        FixtureDir dir;
+        std::string combos;
+        for (int j = 0; j < 7000; ++j) combos += combo_bytes(96 * (j % 3), "w");
+        auto set_up = [&] {
+            for (const std::string& name : listing()) fs::remove(name);
+            write_file("tarnelo3.dat", junk_database());
+            if (has_combos) write_file("tlcombos.dat", combos);
+        };
+        set_up();
+        const std::vector<std::string> good = clean_indexes();
+        auto set_up_with_indexes = [&] {
+            set_up();
+            for (int i = 0; i < 5; ++i) write_file(kIndexFiles[i], good[i]);
+        };
 
-    tl_fail_nth(0);
-    run_redex();
-    const long operations = tl_operation_count();
-    ASSERT_GT(operations, 10);
-    for (long n = 1; n <= operations; ++n) {
-        SCOPED_TRACE("failing operation " + std::to_string(n));
-        tl_fail_nth(n);
-        RedexRun run = run_redex();
+        set_up_with_indexes();
         tl_fail_nth(0);
-        EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.out, std::string(kStandby) + kDone);
+        run_redex();
+        const long operations = tl_operation_count();
+        ASSERT_GT(operations, 10);
+        for (long n = 1; n <= operations; ++n) {
+            SCOPED_TRACE("failing operation " + std::to_string(n));
+            set_up_with_indexes();
+            tl_fail_nth(n);
+            RedexRun run = run_redex();
+            tl_fail_nth(0);
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.out, std::string(kStandby) + kDone);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+            if (has_combos || file_exists("tlcombos.dat")) {
+                EXPECT_EQ(read_file("tlcombos.dat"), has_combos ? combos : kHeaderLine);
+            }
+            for (const std::string& name : listing()) EXPECT_NE(name[0], '.') << name << " was left";
 
-        ASSERT_EQ(run_redex().status, 0);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+            ASSERT_EQ(run_redex().status, 0);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+        }
     }
 }
 

@@ -1,3 +1,3 @@
 #include "tlredex/redex.h"
 
-int main() { return tlredex_run(); }
+int main(int argc, char** argv) { return tlredex_main(argc, argv); }

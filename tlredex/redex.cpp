@@ -1,56 +1,112 @@
 // tlredex: rebuilds the four character indexes from tarnelo3.dat and
-// tlcombos.dex from tlcombos.dat. Each index is written strictly in data-file
-// order into a file that starts empty, so entry k of every index describes
-// record k of its data file; tarnelo's save path rewrites entries in place on
-// that assumption.
+// tlcombos.dex from tlcombos.dat, or (--check) compares them with what a
+// rebuild would write. Each index is written strictly in data-file order, so
+// entry k of every index describes record k of its data file; tarnelo's save
+// path rewrites entries in place on that assumption.
+//
+// Replacing, not rewriting: each new index is written to a temporary file of
+// its own in the same directory, synced, and renamed over the old name only
+// when it is whole; then the directory is synced. Until that rename the old
+// index stays as it was, whatever stops the run (a full disk, a kill, a data
+// file that cannot be read), and the index name itself is never opened, so a
+// FIFO cannot block the run and a symbolic link is replaced, not written
+// through. A run holds the dictionary lock (data/lock.h): tarnelo saves into
+// the indexes in place and must not run meanwhile.
 //
 // Speed: the data files are read in blocks of whole records and the entries
 // are gathered into blocks before they are written, so a record costs a few
 // memory copies and no stream call; offsets are counted, never asked of the
-// stream. A million records take about as long as cp of the database.
+// stream. A million records take about as long as cp of the database, and
+// then the syncs wait for the disk to hold the new indexes.
 #include "tlredex/redex.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <initializer_list>
-#include <system_error>
 
 #include "data/fileio.h"
+#include "data/lock.h"
 #include "data/records.h"
 
 namespace {
-
-// ---- Program-wide state of one run; zeroed at the start of every run. ----
-// The handle names are those of tarnelo's streams (data/streams.h); these are
-// tlredex's own and live in this file only.
-int16_t charsize;             // database record size, the read size
-CharacterRecord character;    // database record last read
-ComboRecord combos;           // compound-word record last read
-int32_t idxoffset;            // RecordOffset of the database record last read
-
-FILE* xcharfileptr;   // tarnelo3.dat "r+b" (only read, but must be writable)
-FILE* xcombosptr;     // tlcombos.dat "a+b" (only read; created when missing)
-FILE* xradidxptr;     // tlrad.idx    "a+b" after the old file was removed
-FILE* xscidxptr;      // tlsc.idx
-FILE* xgbidxptr;      // tlgb.idx
-FILE* xcombodexptr;   // tlcombos.dex
-FILE* xpyidxptr;      // tlpy.idx
-
-bool run_incomplete;  // an entry was lost or a data file not read to its end
 
 constexpr int kStatusDone = 0;
 constexpr int kStatusNoCombos = 1;
 constexpr int kStatusNoDatabase = 2;
 constexpr int kStatusIncomplete = 3;
+constexpr int kStatusBusy = 4;
+constexpr int kStatusDiffers = 5;
+constexpr int kStatusUsage = 2;
 
-// The only files the rebuilder removes and recreates. Nothing else in the
-// directory is touched, other .idx files included.
-const char* const kIndexFiles[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
+// ---- The five indexes ----
+// The only files a run replaces. Nothing else in the directory is touched,
+// other .idx files included, apart from temporary files of its own.
+struct Index {
+    const char* name;
+    const char* open_failure;   // the new file cannot be made
+    const char* write_failure;  // it cannot be written, synced or put in place
+    const char* source;         // the data file it is made from
+    // Run state:
+    FILE* out;      // rebuild: the temporary file; check: the index itself
+    char temp[32];  // the temporary file's name while it exists, else ""
+    bool failed;    // rebuild: the old index stays; check: they disagree
+    char problem[96];  // check: why they disagree
+};
+enum { kSc, kRad, kPy, kGb, kCombodex, kIndexCount };
+Index indexes[kIndexCount];
+const Index kIndexTable[kIndexCount] = {
+    {"tlsc.idx", "Can't open new stroke-count index file for append",
+     "error writing to stroke count index", "tarnelo3.dat", nullptr, "", false, ""},
+    {"tlrad.idx", "Can't open new radical index file for append", "error writing to radical index",
+     "tarnelo3.dat", nullptr, "", false, ""},
+    {"tlpy.idx", "Can't open new pinyin index file for append", "error writing to pinyin index",
+     "tarnelo3.dat", nullptr, "", false, ""},
+    {"tlgb.idx", "Can't open new guobiao index file for append", "error writing to guobiao index",
+     "tarnelo3.dat", nullptr, "", false, ""},
+    {"tlcombos.dex", "Can't open new combos index file for append", "error writing combos index",
+     "tlcombos.dat", nullptr, "", false, ""},
+};
+
+// Temporary files are named ".NAME.XXXXXX" after the file they will replace
+// (mkstemp fills in the X's with letters and digits). No other program uses
+// such names, so a run removes any left by a run that was killed.
+const char* const kTemporaryOwners[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx",
+                                        "tlcombos.dex", "tlcombos.dat"};
+constexpr size_t kTemporaryRandom = 6;
+
+// The first line of a tlcombos.dat made anew, as in the shipped one. A word
+// at offset 0 would be read by tarnelo's list as an empty slot, so the file
+// starts with a line that belongs to no record.
+ComboRecord combos_header() {
+    ComboRecord h;
+    h.indexer = -1;
+    static const char kText[] = "Compound words from CC-CEDICT";
+    std::memset(h.combotext, ' ', sizeof h.combotext - 1);
+    std::memcpy(h.combotext, kText, sizeof kText - 1);
+    h.combotext[sizeof h.combotext - 1] = 0;
+    return h;
+}
+
+// ---- Program-wide state of one run; reset at the start of every run. ----
+bool checking;              // --check: compare instead of write
+CharacterRecord character;  // database record last read
+ComboRecord combos;         // compound-word record last read
+FILE* xcharfileptr;         // tarnelo3.dat (only read; opened writable in a rebuild)
+FILE* xcombosptr;           // tlcombos.dat (only read)
+int read_cause;             // errno of the last failed read of a data file
+
+// A data-file offset is a RecordOffset or a combodexoffset: an int32. A file
+// with a record starting past INT32_MAX cannot be indexed.
+constexpr int64_t kOffsetLimit = INT32_MAX;
+int64_t records_within_limit(size_t record_size) { return kOffsetLimit / int64_t(record_size) + 1; }
 
 // ---- Block input ----
 // A data file is read in blocks of whole records of both sizes (96 and 44
@@ -71,8 +127,12 @@ bool next_record(FILE* f, void* rec, size_t size) {
         size_t rest = read_have - read_at;
         std::memmove(read_block, read_block + read_at, rest);
         size_t want = kReadBlock - rest;
+        errno = 0;
         size_t got = tl_read(read_block + rest, want, f);
-        read_ended = got < want;  // the end of the file, or a failed read
+        if (got < want) {  // the end of the file, or a failed read
+            read_ended = true;
+            read_cause = errno ? errno : EIO;
+        }
         read_have = rest + got;
         read_at = 0;
         if (read_have < size) return false;
@@ -84,100 +144,111 @@ bool next_record(FILE* f, void* rec, size_t size) {
 
 // ---- Block output ----
 // The entries of kBatch records are gathered in one block per index and then
-// written, each block with one system call.
+// written (or compared), each block with one system call.
 constexpr size_t kBatch = 8192;
 RadicalIndexEntry rad_block[kBatch];
 StrokeIndexEntry sc_block[kBatch];
 PinyinIndexEntry py_block[kBatch];
 GbIndexEntry gb_block[kBatch];
 ComboIndexEntry combodex_block[kBatch];
+uint8_t compare_block[kBatch * sizeof(PinyinIndexEntry)];  // the widest entry
 size_t batched;  // entries gathered in each block of the running pass
-
-void reset_state() {
-    charsize = 0;
-    character = {};
-    combos = {};
-    idxoffset = 0;
-    xcharfileptr = xcombosptr = nullptr;
-    xradidxptr = xscidxptr = xgbidxptr = xcombodexptr = xpyidxptr = nullptr;
-    run_incomplete = false;
-    read_have = read_at = 0;
-    read_ended = false;
-    batched = 0;
-}
 
 void say(const char* text) { std::fputs(text, stdout); }
 
-// Opens a file whose bytes move only in whole blocks: the stream keeps no
-// buffer of its own, which saves one copy of every byte.
-FILE* open_unbuffered(const char* name, const char* mode) {
-    FILE* f = tl_open(name, mode);
-    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
-    return f;
+// "what: cause" and a line end.
+void report(const char* what, int cause) {
+    std::printf("%s: %s\n", what, std::strerror(cause));
 }
 
-// Opens a new index file for appending. The old file was removed before; if
-// that failed it is emptied here, because appending after stale entries would
-// shift every entry away from its record.
-FILE* open_index(const char* name, const char* failure) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(name, ec) && std::filesystem::file_size(name, ec) != 0)
-        std::filesystem::resize_file(name, 0, ec);
-    FILE* f = open_unbuffered(name, "a+b");
-    if (f && tl_length(f) != 0) {
-        // Could not be emptied: appending to it would misplace every entry.
-        tl_close(f);
-        f = nullptr;
+void reset_state(bool check) {
+    checking = check;
+    character = {};
+    combos = {};
+    xcharfileptr = xcombosptr = nullptr;
+    read_cause = 0;
+    read_have = read_at = 0;
+    read_ended = false;
+    batched = 0;
+    for (int i = 0; i < kIndexCount; ++i) indexes[i] = kIndexTable[i];
+}
+
+void close_stream(FILE*& f) {
+    tl_close(f);
+    f = nullptr;
+}
+
+// Closes and removes an index's temporary file, if it has one.
+void drop_temporary(Index& ix) {
+    close_stream(ix.out);
+    if (ix.temp[0]) unlink(ix.temp);
+    ix.temp[0] = 0;
+}
+
+// A rebuild gives up an index: the message (none when the cause was reported
+// already, as for a data file that cannot be read) and its temporary file
+// removed at once, which also gives its disk space back to the others. The
+// old index stays.
+void give_up(Index& ix, const char* message, int cause) {
+    if (ix.failed) return;
+    ix.failed = true;
+    if (message) report(message, cause);
+    drop_temporary(ix);
+}
+
+// A check finds an index that disagrees with its data file.
+void disagrees(Index& ix, const char* problem) {
+    if (ix.failed) return;
+    ix.failed = true;
+    std::snprintf(ix.problem, sizeof ix.problem, "%s", problem);
+    close_stream(ix.out);
+}
+
+// Neither rebuilt nor checked: every index made from source fails, after a
+// message about the data file itself.
+void source_failed(const char* source) {
+    for (Index& ix : indexes) {
+        if (std::strcmp(ix.source, source) != 0) continue;
+        if (checking) {
+            char problem[96];
+            std::snprintf(problem, sizeof problem, "cannot be checked against %s.", source);
+            disagrees(ix, problem);
+        } else {
+            give_up(ix, nullptr, 0);
+        }
     }
-    if (!f) say(failure);
-    return f;
 }
 
-// Writes n gathered entries of size bytes to an index. Every entry not
-// written whole gets the index's write-error message, as if it had been
-// written on its own. The entries of a file that could not be created are
-// dropped without a message each: its failure was reported at the open.
-void write_entries(const void* block, size_t size, size_t n, FILE*& f, const char* failure) {
-    if (n == 0) return;
-    if (!f) {
-        run_incomplete = true;
+// Writes (or compares) the bytes of n gathered entries of an index.
+void put_entries(Index& ix, const void* block, size_t size, size_t n) {
+    if (n == 0 || ix.failed) return;
+    const size_t bytes = size * n;
+    if (!checking) {
+        errno = 0;
+        if (tl_write(block, bytes, ix.out) != bytes) give_up(ix, ix.write_failure, errno ? errno : EIO);
         return;
     }
-    size_t written = tl_write(block, size * n, f);
-    if (written != size * n) {
-        for (size_t lost = (size * n - written + size - 1) / size; lost > 0; --lost) say(failure);
-        run_incomplete = true;
-        // Entries appended after a lost one would each stand where an earlier
-        // record's entry belongs, and tarnelo's save would overwrite the wrong
-        // entry: the index ends with its last whole entry, and the rest of its
-        // entries are dropped (reported above, and by the exit status).
-        struct stat st;
-        if (fstat(fileno(f), &st) == 0 && st.st_size % off_t(size) != 0 &&
-            ftruncate(fileno(f), st.st_size - st.st_size % off_t(size)) != 0) {
-            // The torn entry stays; the index was reported incomplete already.
-        }
-        tl_close(f);
-        f = nullptr;
-    }
+    errno = 0;
+    if (tl_read(compare_block, bytes, ix.out) == bytes && std::memcmp(compare_block, block, bytes) == 0)
+        return;
+    char problem[96];
+    if (std::ferror(ix.out))
+        std::snprintf(problem, sizeof problem, "cannot be read: %s.", std::strerror(errno ? errno : EIO));
+    else
+        std::snprintf(problem, sizeof problem, "does not match %s.", ix.source);
+    disagrees(ix, problem);
 }
 
-void write_combo_block() {
-    if (batched == 0) return;
-    write_entries(combodex_block, sizeof(ComboIndexEntry), batched, xcombodexptr,
-                  "error writing combos index");
+void put_combo_block() {
+    put_entries(indexes[kCombodex], combodex_block, sizeof(ComboIndexEntry), batched);
     batched = 0;
 }
 
-void write_character_blocks() {
-    if (batched == 0) return;
-    write_entries(rad_block, sizeof(RadicalIndexEntry), batched, xradidxptr,
-                  "error writing to radical index");
-    write_entries(sc_block, sizeof(StrokeIndexEntry), batched, xscidxptr,
-                  "error writing to stroke count index");
-    write_entries(py_block, sizeof(PinyinIndexEntry), batched, xpyidxptr,
-                  "error writing to pinyin index");
-    write_entries(gb_block, sizeof(GbIndexEntry), batched, xgbidxptr,
-                  "error writing to guobiao index");
+void put_character_blocks() {
+    put_entries(indexes[kSc], sc_block, sizeof(StrokeIndexEntry), batched);
+    put_entries(indexes[kRad], rad_block, sizeof(RadicalIndexEntry), batched);
+    put_entries(indexes[kPy], py_block, sizeof(PinyinIndexEntry), batched);
+    put_entries(indexes[kGb], gb_block, sizeof(GbIndexEntry), batched);
     batched = 0;
 }
 
@@ -195,47 +266,91 @@ void copy_key(void* to, const void* from, size_t n) {
     }
 }
 
-// A pass that could not read its data file to the end leaves its indexes
-// short; the run says so and ends with the incomplete status.
-void read_failed(const char* message) {
-    say(message);
-    run_incomplete = true;
+// A data file with a record past the offset limit: its indexes are refused
+// (the old ones stay) instead of being written with offsets that wrap.
+void too_large(const char* source) {
+    std::printf("%s has records past the 2 GiB offset limit: its indexes cannot be made.\n", source);
+    source_failed(source);
 }
 
-// Every ComboRecord read at byte p gives the entry {p, indexer}.
-void combo_pass() {
+bool fits_offset_limit(FILE* f, size_t record_size) {
+    struct stat st;
+    return fstat(fileno(f), &st) != 0 || int64_t(st.st_size) / int64_t(record_size) <=
+                                             records_within_limit(record_size);
+}
+
+// A pass that could not read its data file to the end: its indexes fail.
+void read_failed(const char* message, const char* source) {
+    report(message, read_cause ? read_cause : EIO);
+    source_failed(source);
+}
+
+// A pass starts with an empty read block and no gathered entries (a pass
+// that failed may have left both).
+void start_pass() {
     read_have = read_at = 0;
     read_ended = false;
-    if (!tl_seek(xcombosptr, 0)) {
-        read_failed("error reading combos file\n");
-        return;
+    batched = 0;
+}
+
+// Every ComboRecord read at byte p gives the entry {p, indexer}. False when
+// tlcombos.dat could not be read to its end.
+bool combo_pass() {
+    start_pass();
+    if (!fits_offset_limit(xcombosptr, sizeof combos)) {
+        too_large("tlcombos.dat");
+        return true;
     }
-    int64_t position = 0;  // bytes delivered so far
+    errno = 0;
+    if (!tl_seek(xcombosptr, 0)) {
+        read_cause = errno;
+        read_failed("error reading combos file", "tlcombos.dat");
+        return false;
+    }
+    const int64_t limit = records_within_limit(sizeof combos);
+    int64_t count = 0;  // lines delivered so far
     while (next_record(xcombosptr, &combos, sizeof combos)) {
-        position += int64_t(sizeof combos);
+        if (count == limit) {  // the file grew past the limit during the run
+            too_large("tlcombos.dat");
+            return true;
+        }
         ComboIndexEntry& e = combodex_block[batched++];
         e.coffset = combos.indexer;
-        e.combodexoffset = int32_t(position - int64_t(sizeof combos));
-        if (batched == kBatch) write_combo_block();
+        e.combodexoffset = int32_t(count * int64_t(sizeof combos));
+        ++count;
+        if (batched == kBatch) put_combo_block();
     }
-    write_combo_block();
-    if (!std::feof(xcombosptr)) read_failed("error reading combos file\n");
+    if (!std::feof(xcombosptr)) {
+        read_failed("error reading combos file", "tlcombos.dat");
+        return false;
+    }
+    put_combo_block();
+    return true;
 }
 
 // Every CharacterRecord read at byte k * 96 gives entry k of each of the four
-// indexes.
-void character_pass() {
-    read_have = read_at = 0;
-    read_ended = false;
-    if (!tl_seek(xcharfileptr, 0)) {
-        read_failed("error reading characters file\n");
-        return;
+// indexes. False when tarnelo3.dat could not be read to its end.
+bool character_pass() {
+    start_pass();
+    if (!fits_offset_limit(xcharfileptr, sizeof character)) {
+        too_large("tarnelo3.dat");
+        return true;
     }
-    const size_t size = size_t(charsize);
-    int64_t position = 0;  // bytes delivered so far
-    while (next_record(xcharfileptr, &character, size)) {
-        position += charsize;
-        idxoffset = int32_t(position - int64_t(charsize));
+    errno = 0;
+    if (!tl_seek(xcharfileptr, 0)) {
+        read_cause = errno;
+        read_failed("error reading characters file", "tarnelo3.dat");
+        return false;
+    }
+    const int64_t limit = records_within_limit(sizeof character);
+    int64_t count = 0;  // records delivered so far
+    while (next_record(xcharfileptr, &character, sizeof character)) {
+        if (count == limit) {  // the file grew past the limit during the run
+            too_large("tarnelo3.dat");
+            return true;
+        }
+        const int32_t idxoffset = int32_t(count * int64_t(sizeof character));
+        ++count;
 
         // Each entry is built in its block slot: building entries field by
         // field elsewhere and copying them whole would stall every copy.
@@ -256,57 +371,346 @@ void character_pass() {
         copy_key(g.gbcode, character.gbcode, sizeof g.gbcode);
         g.filler = 0;
         g.coffset = idxoffset;
-        if (++batched == kBatch) write_character_blocks();
+        if (++batched == kBatch) put_character_blocks();
     }
-    write_character_blocks();
-    if (!std::feof(xcharfileptr)) read_failed("error reading characters file\n");
+    if (!std::feof(xcharfileptr)) {
+        read_failed("error reading characters file", "tarnelo3.dat");
+        return false;
+    }
+    put_character_blocks();
+    return true;
+}
+
+// ---- Opening ----
+constexpr int kNotRegular = -1;  // a cause: the name is a FIFO, a device, a directory
+
+// Opens name without waiting (an ordinary open of a FIFO waits for its other
+// end) and keeps it only when it is a regular file. On failure nullptr, and
+// cause is errno or kNotRegular.
+FILE* open_regular(const char* name, int flags, const char* mode, int& cause) {
+    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        cause = errno == EISDIR ? kNotRegular : errno;
+        return nullptr;
+    }
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        cause = known ? kNotRegular : errno;
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        cause = errno;
+        close(fd);
+        return nullptr;
+    }
+    // Bytes move only in whole blocks: the stream keeps no buffer of its
+    // own, which saves one copy of every byte.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+// "NAME is not a regular file." for a data file that is there but cannot be used.
+void say_not_regular(const char* name, int cause) {
+    if (cause == kNotRegular) std::printf("%s is not a regular file.\n", name);
+}
+
+// The mode an ordinary create gives a file (0666 less the umask); mkstemp
+// makes its files private.
+mode_t creation_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Makes a temporary file for the file name in the current directory; its
+// name goes to temp. nullptr with errno set on failure.
+FILE* make_temporary(const char* name, char* temp, size_t temp_size) {
+    std::snprintf(temp, temp_size, ".%s.XXXXXX", name);
+    const int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0) {
+        temp[0] = 0;
+        return nullptr;
+    }
+    FILE* f = fchmod(fd, creation_mode()) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const int cause = errno;
+        close(fd);
+        unlink(temp);
+        temp[0] = 0;
+        errno = cause;
+        return nullptr;
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
+// Writes what the stream holds through to the disk and closes it; false with
+// errno set when any of it fails.
+bool sync_and_close(FILE*& f) {
+    errno = 0;
+    bool ok = tl_flush(f) && fsync(fileno(f)) == 0;
+    int cause = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
+    f = nullptr;
+    errno = cause ? cause : EIO;
+    return ok;
+}
+
+// Syncs the current directory, so that renames in it outlast a crash.
+// File systems that cannot sync a directory (EINVAL) keep renames anyway.
+bool sync_directory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return ok;
+}
+
+// Removes the temporary files a killed run left behind.
+void remove_stale_temporaries() {
+    DIR* dir = opendir(".");
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] != '.') continue;
+        for (const char* owner : kTemporaryOwners) {
+            const size_t len = std::strlen(owner);
+            if (std::strncmp(n + 1, owner, len) != 0 || n[1 + len] != '.') continue;
+            const char* random = n + 2 + len;
+            size_t k = 0;
+            while (random[k] && (std::isalnum(static_cast<unsigned char>(random[k])))) ++k;
+            if (k == kTemporaryRandom && random[k] == 0) unlink(n);
+        }
+    }
+    closedir(dir);
+}
+
+// Creates a missing tlcombos.dat holding the header line alone. It is made
+// whole beside the name and then linked in, so the name never shows a file
+// without its header, and a file that appeared meanwhile is kept. False with
+// errno set on failure.
+bool create_combos() {
+    char temp[32];
+    FILE* f = make_temporary("tlcombos.dat", temp, sizeof temp);
+    if (!f) return false;
+    const ComboRecord header = combos_header();
+    bool ok = tl_write(&header, sizeof header, f) == sizeof header;
+    ok = sync_and_close(f) && ok;
+    // Without hard links (some file systems) a rename does; the name was
+    // free a moment ago.
+    if (ok && link(temp, "tlcombos.dat") != 0 && errno != EEXIST) ok = rename(temp, "tlcombos.dat") == 0;
+    const int cause = errno;
+    unlink(temp);
+    if (ok) sync_directory();
+    errno = cause;
+    return ok;
+}
+
+// Opens tlcombos.dat, creating it when missing; false after its message.
+bool open_combos() {
+    int cause = 0;
+    xcombosptr = open_regular("tlcombos.dat", O_RDWR, "r+b", cause);
+    if (!xcombosptr && cause == ENOENT && create_combos())
+        xcombosptr = open_regular("tlcombos.dat", O_RDWR, "r+b", cause);
+    if (xcombosptr) return true;
+    say_not_regular("tlcombos.dat", cause);
+    say("Can't open combos file!\n");
+    return false;
+}
+
+// Makes the temporary file of every index whose name can be replaced.
+void open_temporaries() {
+    for (Index& ix : indexes) {
+        struct stat st;
+        if (lstat(ix.name, &st) == 0 && S_ISDIR(st.st_mode)) {
+            give_up(ix, ix.open_failure, EISDIR);  // a rename cannot replace a directory
+            continue;
+        }
+        ix.out = make_temporary(ix.name, ix.temp, sizeof ix.temp);
+        if (!ix.out) give_up(ix, ix.open_failure, errno);
+    }
+}
+
+// Puts every whole index in place of the old one: all are synced first, then
+// renamed, so that a failure at the disk leaves the old set whole. False when
+// the renames may not outlast a crash.
+bool replace_indexes() {
+    for (Index& ix : indexes) {
+        if (ix.failed) continue;
+        if (!sync_and_close(ix.out)) give_up(ix, ix.write_failure, errno);
+    }
+    bool renamed = false;
+    for (Index& ix : indexes) {
+        if (ix.failed) continue;
+        if (rename(ix.temp, ix.name) != 0) {
+            give_up(ix, ix.write_failure, errno);
+            continue;
+        }
+        ix.temp[0] = 0;
+        renamed = true;
+    }
+    if (renamed && !sync_directory()) {
+        report("error syncing the directory of the new index files", errno);
+        return false;
+    }
+    return true;
+}
+
+// Releases the lock whichever way the run ends, unless this process held it
+// before the run (a program that rebuilds its own indexes keeps its lock).
+struct LockHeld {
+    bool held_before;
+    ~LockHeld() {
+        if (!held_before) unlock_dictionary();
+    }
+};
+
+void usage() {
+    say("usage: tlredex [--check]\n"
+        "Rebuilds tlsc.idx, tlrad.idx, tlpy.idx, tlgb.idx and tlcombos.dex from\n"
+        "tarnelo3.dat and tlcombos.dat in the current directory.\n"
+        "  --check  compare the index files with the data files; change nothing\n"
+        "  --help   show this text\n");
 }
 
 }  // namespace
 
 int tlredex_run() {
-    reset_state();
-    charsize = int16_t(sizeof(CharacterRecord));
+    reset_state(false);
     say("Standby.... creating new index files!\n");
+    const LockHeld lock{dictionary_lock_held()};
+    if (lock_dictionary() == LOCK_BUSY) {
+        say("tarnelo is running on these files: end it first. Nothing was changed.\n");
+        std::fflush(stdout);
+        return kStatusBusy;
+    }
 
-    xcharfileptr = open_unbuffered("tarnelo3.dat", "r+b");
+    int cause = 0;
+    xcharfileptr = open_regular("tarnelo3.dat", O_RDWR, "r+b", cause);
     if (!xcharfileptr) {
+        say_not_regular("tarnelo3.dat", cause);
         say("Can't open characters file for read/write");
         std::fflush(stdout);
         return kStatusNoDatabase;
     }
-    xcombosptr = open_unbuffered("tlcombos.dat", "a+b");
-    if (!xcombosptr) {
-        say("Can't open combos file!\n");
+    if (!open_combos()) {
         std::fflush(stdout);
-        tl_close(xcharfileptr);
-        xcharfileptr = nullptr;
+        close_stream(xcharfileptr);
         return kStatusNoCombos;
     }
 
-    // Only now, with both data files open, do the old indexes go.
-    for (const char* name : kIndexFiles) {
-        std::error_code ec;
-        std::filesystem::remove(name, ec);  // a failure is mended by open_index
-    }
-
-    xradidxptr = open_index("tlrad.idx", "Can't open new radical index file for append. \n");
-    xscidxptr = open_index("tlsc.idx", "Can't open new stroke-count index file for append. \n");
-    xgbidxptr = open_index("tlgb.idx", "Can't open new guobiao index file for append. \n");
-    xcombodexptr = open_index("tlcombos.dex", "Can't open new combos index file for append. \n");
-    xpyidxptr = open_index("tlpy.idx", "Can't open new pinyin index file for append. \n");
-
+    remove_stale_temporaries();
+    open_temporaries();
     combo_pass();
     character_pass();
+    close_stream(xcombosptr);
+    close_stream(xcharfileptr);
+    const bool synced = replace_indexes();
 
-    // Every stream is unbuffered: nothing is left to flush at the close.
-    for (FILE** f : {&xcombodexptr, &xradidxptr, &xscidxptr, &xpyidxptr, &xgbidxptr,
-                     &xcombosptr, &xcharfileptr}) {
-        tl_close(*f);
-        *f = nullptr;
+    bool all_replaced = true;
+    for (Index& ix : indexes) {
+        if (ix.failed) all_replaced = false;
+        drop_temporary(ix);
+    }
+    if (!all_replaced) say("The failed index files were left as they were.\n");
+    else if (synced) say("New index files created!\n");
+    std::fflush(stdout);
+    return all_replaced && synced ? kStatusDone : kStatusIncomplete;
+}
+
+int tlredex_check() {
+    reset_state(true);
+    int cause = 0;
+    xcharfileptr = open_regular("tarnelo3.dat", O_RDONLY, "rb", cause);
+    if (!xcharfileptr) {
+        if (cause == kNotRegular)
+            say("Can't open characters file for reading: not a regular file\n");
+        else
+            report("Can't open characters file for reading", cause);
+        std::fflush(stdout);
+        return kStatusNoDatabase;
+    }
+    // A missing tlcombos.dat is checked as the header line a rebuild would
+    // create it with.
+    ComboRecord header = combos_header();
+    xcombosptr = open_regular("tlcombos.dat", O_RDONLY, "rb", cause);
+    if (!xcombosptr && cause == ENOENT) {
+        xcombosptr = fmemopen(&header, sizeof header, "r");
+        cause = errno;
+    }
+    if (!xcombosptr) {
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "cannot be checked: tlcombos.dat %s.",
+                      cause == kNotRegular ? "is not a regular file" : std::strerror(cause));
+        disagrees(indexes[kCombodex], problem);
+    }
+    for (Index& ix : indexes) {
+        if (ix.failed) continue;
+        ix.out = open_regular(ix.name, O_RDONLY, "rb", cause);
+        if (ix.out) continue;
+        char problem[96];
+        if (cause == ENOENT)
+            std::snprintf(problem, sizeof problem, "is missing.");
+        else if (cause == kNotRegular)
+            std::snprintf(problem, sizeof problem, "is not a regular file.");
+        else
+            std::snprintf(problem, sizeof problem, "cannot be read: %s.", std::strerror(cause));
+        disagrees(ix, problem);
     }
 
-    say("New index files created!\n");
+    if (xcombosptr) combo_pass();
+    const bool database_read = character_pass();
+    close_stream(xcombosptr);
+    close_stream(xcharfileptr);
+    if (!database_read) {
+        for (Index& ix : indexes) close_stream(ix.out);
+        std::fflush(stdout);
+        return kStatusNoDatabase;
+    }
+
+    // An index longer than what its data file gives disagrees too.
+    for (Index& ix : indexes) {
+        if (ix.failed) continue;
+        uint8_t more;
+        errno = 0;
+        if (tl_read(&more, 1, ix.out) != 0 || std::ferror(ix.out)) {
+            char problem[96];
+            std::snprintf(problem, sizeof problem, "does not match %s.", ix.source);
+            disagrees(ix, problem);
+        }
+        close_stream(ix.out);
+    }
+    bool agree = true;
+    for (const Index& ix : indexes) {
+        if (!ix.failed) continue;
+        std::printf("%s %s\n", ix.name, ix.problem);
+        agree = false;
+    }
+    if (agree) say("Index files match the data files.\n");
     std::fflush(stdout);
-    return run_incomplete ? kStatusIncomplete : kStatusDone;
+    return agree ? kStatusDone : kStatusDiffers;
+}
+
+int tlredex_main(int argc, char** argv) {
+    if (argc <= 1) return tlredex_run();
+    const bool check = std::strcmp(argv[1], "--check") == 0;
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    if (argc == 2 && check) return tlredex_check();
+    if (argc == 2 && help) {
+        usage();
+        std::fflush(stdout);
+        return kStatusDone;
+    }
+    std::printf("tlredex: unexpected argument '%s'\n", check || help ? argv[2] : argv[1]);
+    usage();
+    std::fflush(stdout);
+    return kStatusUsage;
 }

@@ -3,5 +3,15 @@
 // current directory. Messages go to standard output.
 #pragma once
 
-// One whole run; returns the exit status.
+// One whole rebuild; returns the exit status (0 complete, 1 no tlcombos.dat,
+// 2 no tarnelo3.dat, 3 incomplete, 4 tarnelo holds the dictionary).
 int tlredex_run();
+
+// Compares the five indexes with what a rebuild would write and changes
+// nothing; returns 0 when all agree, 5 when not, 2 when tarnelo3.dat cannot
+// be read.
+int tlredex_check();
+
+// The program: no argument rebuilds, --check checks, --help shows the usage;
+// anything else is a usage error (2).
+int tlredex_main(int argc, char** argv);

@@ -3,7 +3,8 @@
 # BUILD/dict: made from dict/ once and never overwritten afterwards, so that
 # corrections made in the program survive rebuilds. Its indexes are kept by
 # the launcher's rule (desktop/tarnelo-start --reindex): rebuilt from the
-# copy's own data when one is missing or does not fit its data file.
+# copy's own data when one is missing or differs from what `tlredex --check`
+# expects of its data file.
 #   run-dict.sh [BUILD]   (BUILD relative to the source tree, or absolute)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
