@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 # the real-window tests' checks, groff for the manual pages' check).
 PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               libfreetype-dev libbz2-dev xvfb xdotool x11-apps imagemagick \
-              python3 groff
+              python3 groff xclip
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 
 .PHONY: all deps build test run dict stroke-weights clean bench screenshots install uninstall fuzz

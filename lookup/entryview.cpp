@@ -15,6 +15,9 @@
 
 namespace {
 
+RecordOffset viewed_offset = -1;  // the entry show_entry drew last
+uint32_t viewed_window = 0;       // in this opening of the message window
+
 constexpr char kHeader[] = "Character  Radical  Pinyin    Tone  Meaning                  ";
 constexpr char kStrokeLabel[] = "   Strokes: ";
 static_assert(sizeof kHeader - 1 == 61 && sizeof kStrokeLabel - 1 == 12);
@@ -58,6 +61,8 @@ void show_entry(RecordOffset offset) {
     const bool readable = load_record(offset);
     if (combo_list_mode == 1) draw_combos_button();
     open_message_window();
+    viewed_offset = readable ? offset : -1;
+    viewed_window = message_window_count;
 
     text_color(COLOR_LIGHT_GREY);
     text_position(1, 1);
@@ -104,3 +109,5 @@ void show_entry(RecordOffset offset) {
     if (r.rad_num != 0 && find_radical(r.rad_num)) draw_radical(current_radical.chart_bitmap, 15, 104, 408);
     mouse_show();
 }
+
+RecordOffset entry_on_view() { return viewed_window == message_window_count ? viewed_offset : -1; }

@@ -287,6 +287,7 @@ TEST(KeyMap, KeyPresses) {
     using namespace keymap;
     struct Case {
         const char* name; int scancode; bool alt, numlock; int count, b0, b1; bool swallow; bool ctrl = false;
+        bool shift = false;
     };
     const Case kCases[] = {
         {"Enter", SC_RETURN, false, false, 1, 13, 0, false},
@@ -321,10 +322,12 @@ TEST(KeyMap, KeyPresses) {
         {"Ctrl+A", SC_A, false, false, 1, 1, 0, true, true},
         {"Ctrl+Z", SC_Z, false, false, 1, 26, 0, true, true},
         {"Ctrl+Alt+A is Alt+A", SC_A, true, false, 2, 0, 30, true, true},
+        {"Ctrl+Insert is Ctrl+C", SC_INSERT, false, false, 1, 3, 0, false, true},
+        {"Shift+Insert is Ctrl+V", SC_INSERT, false, false, 1, 22, 0, false, false, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        KeyBytes k = key_down(c.scancode, c.alt, c.numlock, c.ctrl);
+        KeyBytes k = key_down(c.scancode, c.alt, c.numlock, c.ctrl, c.shift);
         ASSERT_EQ(k.count, c.count);
         if (c.count >= 1) {
             EXPECT_EQ(k.b[0], c.b0);

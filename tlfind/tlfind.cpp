@@ -1,6 +1,5 @@
 #include "tlfind/tlfind.h"
 
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/gbtext.h"
 #include "data/records.h"
 #include "lookup/find.h"
 
@@ -63,16 +63,8 @@ struct Files {
 
 // One GB 2312 character as UTF-8; "?" when it names none.
 std::string gb_char(uint8_t b1, uint8_t b2) {
-    static iconv_t cd = iconv_open("UTF-8", "GB2312");
-    if (cd == iconv_t(-1)) return "?";
-    char in[2] = {char(b1), char(b2)};
-    char out[8];
-    char* ip = in;
-    char* op = out;
-    size_t il = 2, ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) return "?";
-    return std::string(out, size_t(op - out));
+    const std::string s = gb_to_utf8(b1, b2);
+    return s.empty() ? "?" : s;
 }
 
 // Stored text as UTF-8: printable ASCII as it is, byte 0x81 as u-umlaut, a
@@ -101,26 +93,6 @@ std::string trim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     size_t start = s.find_first_not_of(' ');
     return start == std::string::npos ? "" : s.substr(start);
-}
-
-// The GB 2312 code of one UTF-8 character; false when s is not exactly one
-// character of GB 2312.
-bool utf8_to_gb(const std::string& s, uint8_t code[2]) {
-    iconv_t cd = iconv_open("GB2312", "UTF-8");
-    if (cd == iconv_t(-1)) return false;
-    std::vector<char> in(s.begin(), s.end());
-    char out[8];
-    char* ip = in.data();
-    char* op = out;
-    size_t il = in.size(), ol = sizeof out;
-    const bool ok = !in.empty() && iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0 &&
-                    op - out == 2 && uint8_t(out[0]) >= 0xA1 && uint8_t(out[1]) >= 0xA1;
-    iconv_close(cd);
-    if (ok) {
-        code[0] = uint8_t(out[0]);
-        code[1] = uint8_t(out[1]);
-    }
-    return ok;
 }
 
 // ---- Arguments ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 // What the portable adapter needs from a backend (ui/sdl or ui/headless).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 bool backend_open();                 // the real window or the in-memory screen; false = no display
@@ -15,6 +16,8 @@ void backend_present_if_dirty();     // shows the planes when they changed
 // discard of type-ahead); pointer events stay.
 void backend_flush_keys();
 void backend_beep();
+bool backend_clipboard_put(const char* utf8);        // the clipboard and the primary selection
+void backend_clipboard_get(char* out, size_t size);  // NUL-terminated, cut to size
 void backend_warp(int x, int y);     // the real pointer follows mousedrv_set_position
 bool backend_has_pointer();
 [[noreturn]] void backend_exit(int status);

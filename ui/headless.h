@@ -30,6 +30,8 @@ void script_drag(const std::vector<std::pair<int, int>>& points);  // press, mov
 size_t script_pending();                // events not yet delivered
 
 int headless_beeps();                   // beeps since the reset
+void headless_set_clipboard(const char* utf8);  // what the desktop's clipboard holds
+std::string headless_clipboard();
 std::string headless_text_row(int row); // the characters written on screen row 1-30 (80, blank = ' ')
 bool headless_write_png(const char* path);  // the composed 640x480 picture
 bool headless_pointer_shown();

@@ -63,6 +63,14 @@ void flush_keys() {
 
 void beep() { backend_beep(); }
 
+bool clipboard_put(const char* utf8) { return backend_clipboard_put(utf8); }
+
+void clipboard_get(char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = 0;
+    backend_clipboard_get(out, size);
+}
+
 [[noreturn]] void platform_exit(int status) { backend_exit(status); }
 
 void keyboard_reset() {

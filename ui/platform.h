@@ -5,6 +5,7 @@
 // a backend (ui/sdl or ui/headless, chosen at link time) turns the planes into
 // pixels and supplies input. No SDL type appears here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // ---- Display ---------------------------------------------------------------
@@ -67,6 +68,13 @@ int read_key();         // held-back key first, else waits; extended keys: 0 the
 bool unread_key(int ch);  // holds one key for read_key; false while one is held
 void flush_keys();      // discards type-ahead, also what the backend holds; a held-back key stays
 void beep();
+
+// ---- Clipboard ---------------------------------------------------------------
+// The desktop's clipboard, as UTF-8 text. put also sets the primary selection
+// (what a middle click pastes); false when there is no clipboard.
+bool clipboard_put(const char* utf8);
+// The clipboard's text, cut to size - 1 bytes and NUL-terminated; "" when empty.
+void clipboard_get(char* out, size_t size);
 
 // ---- Process ---------------------------------------------------------------
 // Ends the process with this status (the headless backend throws ProgramExit).

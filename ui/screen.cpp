@@ -13,6 +13,7 @@ ZoneId next_zone_id = ZONE_FIRST_DYNAMIC;
 int16_t menu_level = 0;
 uint8_t edit_mode = 0, combo_saved = 1, combo_list_mode = 0;
 uint8_t grid_shown = 0;
+uint32_t message_window_count = 0;
 
 // Rectangles below are drawing coordinates: once the title screen has set the
 // viewport, their origin is screen pixel (1, 1), so each covers the screen
@@ -90,6 +91,7 @@ void clear_work() {
     mouse_limit(1, 1, 639, 479);
     current_zone = ZONE_NONE;
     grid_shown = 0;
+    ++message_window_count;  // the message window went with the rest
     if (combo_list_mode == 1) draw_combos_button();
     mouse_show();
 }
@@ -114,6 +116,7 @@ void clear_left_work() {
 }
 
 void open_message_window() {
+    ++message_window_count;
     mouse_hide();
     draw_color(COLOR_LIGHT_GREY);
     fill_rect(5, 380, 634, 472);

@@ -41,6 +41,9 @@ void clear_work();          // rows 2-30; sets the clip region below the menu ba
 void clear_upper_work();    // rows 2-24
 void clear_left_work();     // columns 1-37 of rows 2-24, beside the compound-word panel
 void open_message_window(); // cleared, and the text window
+// Counts every clearing of the message window, so that what a caller drew in
+// it can be known to be still there.
+extern uint32_t message_window_count;
 void message_window_text(); // the text window, as drawn
 void draw_combos_button();  // "[coMbos list]" on row 23, zone 11
 

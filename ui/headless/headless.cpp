@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "ui/backend.h"
@@ -29,6 +30,7 @@ bool display_present = true;
 bool mouse_present = true;
 bool window_open = false;
 bool queue_while_busy = false;
+std::string clipboard;  // the desktop's clipboard, as tests set and read it
 
 void queue_keys(int a, int b, int count) {
     script.push_back(ScriptEvent{false, {a & 0xFF, b & 0xFF}, count, 0, 0, 0, 0, queue_while_busy});
@@ -107,6 +109,13 @@ void backend_flush_keys() {
     script.swap(kept);
 }
 void backend_beep() { ++beeps; }
+
+bool backend_clipboard_put(const char* utf8) {
+    clipboard = utf8;
+    return true;
+}
+
+void backend_clipboard_get(char* out, size_t size) { std::snprintf(out, size, "%s", clipboard.c_str()); }
 void backend_warp(int, int) {}
 bool backend_has_pointer() { return mouse_present; }
 [[noreturn]] void backend_exit(int status) { throw ProgramExit{status}; }
@@ -115,6 +124,7 @@ bool backend_has_pointer() { return mouse_present; }
 
 void headless_reset() {
     script.clear();
+    clipboard.clear();
     queue_while_busy = false;
     script_buttons = 0;
     beeps = 0;
@@ -130,6 +140,8 @@ void headless_set_display(bool present) { display_present = present; }
 void headless_set_mouse(bool present) { mouse_present = present; }
 
 void script_while_busy(bool on) { queue_while_busy = on; }
+void headless_set_clipboard(const char* utf8) { clipboard = utf8; }
+std::string headless_clipboard() { return clipboard; }
 
 void script_key(int ch) { queue_keys(ch, 0, 1); }
 

@@ -32,8 +32,12 @@ inline KeyBytes extended(int scan) { return KeyBytes{2, {0, uint8_t(scan)}}; }
 // A key press. alt, ctrl: an Alt or Ctrl key is held; numlock: the keypad
 // types digits (they then arrive as text, so the keypad gives no key here).
 // Printable characters are not produced here: they come from the text events
-// (key_text). Ctrl+letter is the control character 1-26, as on a PC keyboard.
-inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl = false) {
+// (key_text). Ctrl+letter is the control character 1-26, as on a PC keyboard;
+// Ctrl+Insert and Shift+Insert, the other copy and paste keys, come as Ctrl+C
+// and Ctrl+V.
+inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl = false, bool shift = false) {
+    if (scancode == SC_INSERT && ctrl) return plain(KEY_CTRL_C);
+    if (scancode == SC_INSERT && shift) return plain(KEY_CTRL_V);
     if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(alt_scan(char('a' + scancode - SC_A)));
     if (ctrl && scancode >= SC_A && scancode <= SC_Z) return plain(1 + scancode - SC_A);
     if (scancode >= SC_F1 && scancode <= SC_F10) return extended(59 + scancode - SC_F1);

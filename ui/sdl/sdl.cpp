@@ -104,7 +104,8 @@ void translate(const SDL_Event& e) {
             break;
         }
         const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-        keymap::KeyBytes k = keymap::key_down(sc, alt, (e.key.keysym.mod & KMOD_NUM) != 0, ctrl);
+        const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        keymap::KeyBytes k = keymap::key_down(sc, alt, (e.key.keysym.mod & KMOD_NUM) != 0, ctrl, shift);
         queue_keys(k.b, k.count);
         drop_next_text = keymap::key_swallows_text(sc, alt, ctrl);
         break;
@@ -315,6 +316,22 @@ void backend_beep() {
     std::vector<int16_t> tone(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) tone[size_t(i)] = ((i * 880 * 2 / rate) & 1) ? 3000 : -3000;
     SDL_QueueAudio(audio, tone.data(), Uint32(n * 2));
+}
+
+bool backend_clipboard_put(const char* utf8) {
+    if (!window) return false;
+    const bool clip = SDL_SetClipboardText(utf8) == 0;
+    const bool primary = SDL_SetPrimarySelectionText(utf8) == 0;
+    return clip || primary;
+}
+
+void backend_clipboard_get(char* out, size_t size) {
+    if (!window || size == 0) return;
+    char* text = SDL_GetClipboardText();
+    if (text) {
+        std::snprintf(out, size, "%s", text);
+        SDL_free(text);
+    }
 }
 
 void backend_warp(int x, int y) {

@@ -1,0 +1,82 @@
+// Copy and paste: the entry's character goes to the desktop's clipboard as
+// UTF-8; a character pasted in is looked up as the Guobiao route looks up a
+// code. The headless backend keeps a clipboard of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lookup/search.h"
+#include "tests/support/fixture.h"
+#include "tests/support/session.h"
+#include "ui/headless.h"
+#include "ui/keys.h"
+
+namespace {
+
+class Clipboard : public ::testing::Test {
+protected:
+    FixtureDir dir;
+    void SetUp() override { write_standard_fixture(); }
+    void start(const char* clipboard) {
+        new_session();
+        headless_set_clipboard(clipboard);
+        script_key(13);
+    }
+};
+
+TEST_F(Clipboard, CopyTheEntryShown) {
+    struct Case { const char* name; void (*script)(); std::string clipboard; const char* says; int beeps; };
+    const Case cases[] = {
+        {"Ctrl+C on the entry of 中", [] { script_alt('g'); script_text("d6d0\r"); script_key(KEY_CTRL_C); },
+         "中", "     copied.", 0},
+        {"Ctrl+C in the edit menu", [] { script_alt('g'); script_text("c4be\r"); script_alt('e'); script_key(KEY_CTRL_C); },
+         "木", "     copied.", 0},
+        {"no entry shown", [] { script_key(KEY_CTRL_C); }, "before", "  No entry is shown", 1},
+        {"a grid, no entry", [] { script_alt('p'); script_text("zhong\r"); script_key(KEY_CTRL_C); }, "before",
+         "  No entry is shown", 1},
+    };
+    for (const Case& c : cases) {
+        start("before");
+        c.script();
+        EXPECT_EQ(run_session(), -1) << c.name;
+        EXPECT_EQ(headless_clipboard(), c.clipboard) << c.name;
+        EXPECT_EQ(screen_row(30).compare(0, std::string(c.says).size(), c.says), 0) << c.name << ": " << screen_row(30);
+        EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
+        if (&c == cases) save_screen("clipboard_copied");
+    }
+}
+
+TEST_F(Clipboard, PasteLooksUpTheFirstCharacter) {
+    struct Case { const char* name; const char* clipboard; int results; RecordOffset entry; int beeps; const char* says; };
+    const Case cases[] = {
+        {"one record: its entry", "中", 1, standard_offset(0xD6D0), 0, ""},
+        {"text around it", "see 木 here", 1, standard_offset(0xC4BE), 0, ""},
+        {"two records: the grid", "长", 2, -1, 0, ""},
+        {"a character not in GB 2312 is passed over", "\xF0\x9F\x98\x80人", 1, standard_offset(0xC8CB), 0, ""},
+        {"a GB character the dictionary lacks", "岳", 0, -1, 1, "     is not in the dictionary."},
+        {"no Chinese", "hello", 0, -1, 1, "  The clipboard holds no character of GB 2312"},
+        {"empty", "", 0, -1, 1, "  The clipboard is empty"},
+    };
+    for (const Case& c : cases) {
+        start(c.clipboard);
+        script_key(KEY_CTRL_V);
+        EXPECT_EQ(run_session(), -1) << c.name;
+        EXPECT_EQ(results.count, c.results) << c.name;
+        if (c.entry >= 0) {
+            EXPECT_EQ(selected_offset, c.entry) << c.name;
+        }
+        EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
+        EXPECT_EQ(screen_row(30).compare(0, std::string(c.says).size(), c.says), 0) << c.name << ": " << screen_row(30);
+    }
+    // Shift+Insert and Ctrl+Insert come as Ctrl+V and Ctrl+C: a round trip.
+    start("");
+    script_alt('g');
+    script_text("c8cb\r");
+    script_key(KEY_CTRL_C);
+    script_key(KEY_CTRL_V);
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(headless_clipboard(), "人");
+    EXPECT_EQ(selected_offset, standard_offset(0xC8CB));
+}
+
+}  // namespace
