@@ -101,6 +101,20 @@ size_t tl_read(void* buf, size_t size, FILE* f) {
     return std::fread(buf, 1, size, f);
 }
 
+long tl_pread(FILE* f, void* buf, size_t size, int64_t offset) {
+    if (injected_failure()) return -1;
+    if (stop_requested || !f) return 0;
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fileno(f), static_cast<char*>(buf) + got, size - got, off_t(offset + int64_t(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return long(got);
+}
+
 size_t tl_write(const void* buf, size_t size, FILE* f) {
     if (injected_failure()) return 0;
     if (!f) {

@@ -16,6 +16,10 @@ bool tl_seek(FILE* f, long offset, int whence = SEEK_SET);
 long tl_tell(FILE* f);                               // -1 on failure, 0 for a null stream
 size_t tl_read(void* buf, size_t size, FILE* f);     // bytes delivered
 size_t tl_write(const void* buf, size_t size, FILE* f);  // bytes written
+// Reads size bytes at offset of the file, not moving the stream and not
+// through its buffer (one system call where a seek and a read would take
+// several); the bytes delivered, or -1 when the read fails (errno set).
+long tl_pread(FILE* f, void* buf, size_t size, int64_t offset);
 bool tl_flush(FILE* f);
 
 // Length of the file in bytes (seek to end, tell, seek back to 0); 0 for a null

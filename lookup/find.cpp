@@ -10,12 +10,29 @@
 
 namespace {
 
+// The entries of an index from the first, a block at a time, at most
+// `records` of them: each goes to each(entry) until a read delivers less than
+// a whole block, whose whole entries are the last.
+template <class Entry, class Each>
+void each_entry(FILE* index, long records, Each each) {
+    constexpr size_t kBlock = 4096;
+    static Entry block[kBlock];
+    long n = 0;
+    while (n < records) {
+        const size_t want = size_t(std::min<long>(long(kBlock), records - n));
+        const size_t got = tl_read(block, want * sizeof(Entry), index) / sizeof(Entry);
+        for (size_t i = 0; i < got; ++i) each(block[i]);
+        n += long(got);
+        if (got < want) break;
+    }
+}
+
 template <class Entry, class Match>
 ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match match) {
     if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
-    Entry entry;
-    for (long n = 0; n < records && tl_read(&entry, sizeof entry, index) == sizeof entry; ++n)
-        if (match(entry)) out.push_back(RecordOffset{entry.coffset});  // a copy: the entry is packed
+    each_entry<Entry>(index, records, [&](const Entry& e) {
+        if (match(e)) out.push_back(RecordOffset{e.coffset});  // a copy: the entry is packed
+    });
     return SCAN_COMPLETE;
 }
 
@@ -96,20 +113,23 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
     const int16_t count = int16_t(std::strlen(drawn));
     if (!tl_seek(index, 0) && on_seek_failed) on_seek_failed(true);
     if (count == 0) return;
-    StrokeIndexEntry strokes;
-    for (long n = 0; n < records && tl_read(&strokes, sizeof strokes, index) == sizeof strokes; ++n) {
-        if (strokes.total_strokes != count) continue;
-        if (!tl_valid_offset(database, strokes.coffset, sizeof(CharacterRecord))) continue;
-        if (!tl_seek(database, strokes.coffset)) {
-            if (on_seek_failed) on_seek_failed(false);
-            continue;
-        }
+    // The database's length once; each candidate is then one positioned read.
+    struct stat st;
+    const int64_t length = database && fstat(fileno(database), &st) == 0 ? int64_t(st.st_size) : 0;
+    each_entry<StrokeIndexEntry>(index, records, [&](const StrokeIndexEntry& e) {
+        const int64_t at = e.coffset;
+        if (e.total_strokes != count) return;
+        // An offset from a damaged index names no record: never a match.
+        if (at < 0 || at % int64_t(sizeof(CharacterRecord)) != 0 || at + int64_t(sizeof(CharacterRecord)) > length)
+            return;
         CharacterRecord record;
-        if (tl_read(&record, sizeof record, database) != sizeof record) continue;
+        const long got = tl_pread(database, &record, sizeof record, at);
+        if (got < 0 && on_seek_failed) on_seek_failed(false);
+        if (got != long(sizeof record)) return;
         // Bounded: a damaged record may lack its NUL; drawn never does, so
         // 35 bytes always decide.
-        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(RecordOffset{strokes.coffset});
-    }
+        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(RecordOffset(at));
+    });
 }
 
 namespace {

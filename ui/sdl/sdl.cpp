@@ -6,6 +6,7 @@
 // SDL_Delay for up to 10 ms, and the picture is presented only when
 // it changed, at most 60 times a second.
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -298,8 +299,27 @@ void backend_beep() {
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-            !(audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0))) {
+        // The sound libraries write their complaints straight to standard
+        // error (eight lines of ALSA's when there is no card); they are kept
+        // off it unless TARNELO_VERBOSE is set. A failure quits the audio
+        // subsystem, so no thread of it stays behind.
+        const bool quiet = std::getenv("TARNELO_VERBOSE") == nullptr;
+        const int saved = quiet ? dup(2) : -1;
+        if (saved >= 0) {
+            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null >= 0) {
+                dup2(null, 2);
+                close(null);
+            }
+        }
+        const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+                            (audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)) != 0;
+        if (saved >= 0) {
+            dup2(saved, 2);
+            close(saved);
+        }
+        if (!opened) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             audio_failed = true;
             return;
         }
