@@ -6,6 +6,7 @@
 // SDL_Delay for up to 10 ms, and the picture is presented only when
 // it changed, at most 60 times a second.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -52,10 +53,47 @@ bool skip_warp_motion = false;         // the motion event our own warp causes
 int warp_x = 0, warp_y = 0;
 
 Uint32 last_pump_end = 0;              // when the program last stopped pumping
+bool idle_before = true;               // the last wait blocked until input came
 Uint32 busy_until = 0;                 // clicks stamped before this came during a command
 
 SDL_AudioDeviceID audio = 0;
 bool audio_failed = false;
+
+// The descriptor of the display connection, -1 when SDL does not say (a
+// display other than X11).
+int display_fd() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
+// Waits until the display connection has something to read (input, an
+// expose) or timeout_ms pass (-1: no limit); true when it ended by input.
+// SDL's own event poll has just flushed what the program sent. Not
+// SDL_WaitEventTimeout: while SDL waits, every input event makes it send a
+// wake-up event to the window over a second X connection, and when the key
+// that ends the program is one of them, the server can get that event after
+// the window is destroyed; Xlib then ends the process on the BadWindow error.
+// A signal ends the wait too, so a stop asked for is seen at once.
+bool wait_for_display(int timeout_ms) {
+    // A present talks to the server, and the events that came meanwhile are
+    // then read into Xlib's queue, where the descriptor no longer shows them:
+    // SDL takes them over first.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    const int fd = display_fd();
+    if (fd < 0) {
+        // No descriptor to wait on: short sleeps, as a last resort.
+        SDL_Delay(Uint32(timeout_ms < 0 ? kWaitMs : std::min(timeout_ms, kWaitMs)));
+        return false;
+    }
+    struct pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0;
+}
 
 int buttons_of(Uint32 state) {
     return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0);
@@ -248,28 +286,33 @@ void backend_pump(bool wait) {
         return;
     }
     // A long gap since the last pump: a command ran, and the clicks that came
-    // meanwhile are dropped as they are translated.
-    const Uint32 entry = SDL_GetTicks();
-    if (entry - last_pump_end >= kBusyMs) busy_until = entry;
+    // meanwhile are dropped as they are translated. SDL stamps an event when
+    // it reads it from the display, so everything read now is stamped now:
+    // what is waiting is read at once, and all of it counts as meanwhile.
+    if (SDL_GetTicks() - last_pump_end >= kBusyMs) {
+        SDL_PumpEvents();
+        busy_until = SDL_GetTicks() + 1;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
     if (pending.empty() && wait) {
+        // The program waits: the frame is complete, so it is shown now. Only
+        // drawing that goes on without a wait for input between frames (a
+        // stroke traced while the pointer moves) is held to one present in
+        // kMinPresentMs.
         Uint32 since = SDL_GetTicks() - last_present;
         bool dirty = screen_dirty || force_present;
-        if (dirty && since >= kMinPresentMs) {
+        if (dirty && (idle_before || since >= kMinPresentMs)) {
             present();
             dirty = false;
         }
-        // Wake up in time for a present that the rate limit held back.
-        int timeout = kWaitMs;
-        if (dirty) timeout = std::max(1, std::min(kWaitMs, int(kMinPresentMs - since)));
-        // A sleep, not SDL_WaitEventTimeout: while SDL waits, every input
-        // event makes it send a wake-up event to the window over a second X
-        // connection, and when the key that ends the program is one of them,
-        // the server can get that event after the window is destroyed; Xlib
-        // then ends the process on the BadWindow error with status 1.
-        SDL_Delay(Uint32(timeout));
+        // Nothing to do until input comes, or until the held-back present is
+        // due: the wait blocks on the display connection, with no timer.
+        const int timeout = dirty ? std::max(1, int(kMinPresentMs - since)) : -1;
+        idle_before = wait_for_display(timeout);
         while (SDL_PollEvent(&e)) translate(e);
+    } else {
+        idle_before = false;
     }
     deliver_one();
     if (SDL_GetTicks() - last_present >= kMinPresentMs) backend_present_if_dirty();
