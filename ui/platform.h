@@ -46,6 +46,25 @@ void video_write(long offset, uint8_t value);
 // Colour 0-15 of screen pixel (x, y), from the planes.
 int pixel_at(int x, int y);
 
+// ---- Screen snapshot -------------------------------------------------------
+// All the adapter shows and draws with: the four planes, what text output last
+// wrote in each cell (adapter_text_row), the text window, position, colour and
+// cursor, the viewport, clip and drawing colour, and the video registers and
+// latches. A page drawn over the screen for a while (the help) saves it first
+// and restores it after, so the screen underneath comes back as it was. Large
+// (about 150 KB): keep one in static storage rather than on the stack.
+struct ScreenSnapshot {
+    uint8_t planes[4][80 * 480];
+    uint8_t latches[4];
+    char text[30][80];
+    int plane_mask, write_mode, bit_mask;
+    int origin_x, origin_y, clip_x1, clip_y1, clip_x2, clip_y2, graphics_colour;
+    int win_r1, win_c1, win_r2, win_c2, text_row, text_col, text_colour;
+    bool cursor;
+};
+void screen_snapshot(ScreenSnapshot* out);
+void screen_restore(const ScreenSnapshot& in);  // the screen shown again as saved
+
 // ---- Mouse driver ----------------------------------------------------------
 // Event bits passed to the handler: bit 0 movement, 1 left press, 2 left release,
 // 3 right press, 4 right release. Buttons: bit 0 left, bit 1 right.
