@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -36,6 +37,7 @@ SDL_Texture* texture = nullptr;
 bool force_present = false;            // the window was exposed or resized
 Uint32 last_present = 0;
 std::vector<uint8_t> frame(kWidth * kHeight);
+std::vector<uint8_t> shown_frame;     // the frame the texture holds
 std::vector<Uint32> pixels(kWidth * kHeight);
 
 // Input translated from window events, delivered one per pump in order: a
@@ -198,12 +200,25 @@ void deliver_one() {
 
 void present() {
     compose_frame(frame.data());
-    Uint32 palette[16];
-    for (int i = 0; i < 16; ++i)
-        palette[i] = 0xFF000000u | Uint32(vga_palette[i][0]) << 16 | Uint32(vga_palette[i][1]) << 8 |
-                     vga_palette[i][2];
-    for (int i = 0; i < kWidth * kHeight; ++i) pixels[size_t(i)] = palette[frame[size_t(i)] & 15];
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    // Only the rows that changed since the last present are converted and
+    // uploaded; an exposed or resized window gets them all.
+    int first = 0, last = kHeight - 1;
+    if (!force_present && shown_frame.size() == frame.size()) {
+        while (first < kHeight && std::memcmp(&frame[size_t(first) * kWidth], &shown_frame[size_t(first) * kWidth], kWidth) == 0)
+            ++first;
+        while (last >= first && std::memcmp(&frame[size_t(last) * kWidth], &shown_frame[size_t(last) * kWidth], kWidth) == 0)
+            --last;
+    }
+    if (first <= last) {
+        Uint32 palette[16];
+        for (int i = 0; i < 16; ++i)
+            palette[i] = 0xFF000000u | Uint32(vga_palette[i][0]) << 16 | Uint32(vga_palette[i][1]) << 8 |
+                         vga_palette[i][2];
+        for (size_t i = size_t(first) * kWidth; i < size_t(last + 1) * kWidth; ++i) pixels[i] = palette[frame[i] & 15];
+        const SDL_Rect rows{0, first, kWidth, last - first + 1};
+        SDL_UpdateTexture(texture, &rows, &pixels[size_t(first) * kWidth], kWidth * 4);
+        shown_frame = frame;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -261,6 +276,7 @@ bool backend_open() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     pending.clear();
+    shown_frame.clear();
     held_buttons = 0;
     last_pump_end = busy_until = SDL_GetTicks();
     drop_next_text = false;
