@@ -403,15 +403,6 @@ const char* adapter_text_row(int row) {
 }
 
 namespace {
-// The pointer arrow, hot spot at its tip: 'X' black outline, 'o' white.
-const char* const kArrow[] = {
-    "X",          "XX",          "XoX",         "XooX",
-    "XoooX",      "XooooX",      "XoooooX",     "XooooooX",
-    "XoooooooX",  "XooooooooX",  "XoooooXXXXX", "XooXooX",
-    "XoX XooX",   "XX  XooX",    "X    XooX",   "     XooX",
-    "      XX",
-};
-
 // expand[p][b]: the eight pixels of plane byte b as colour bits of plane p,
 // leftmost pixel first in memory, so a row byte becomes 8 pixels in four ORs.
 uint64_t expand[4][256];
@@ -440,12 +431,12 @@ void compose_frame(uint8_t* out) {
         }
     }
     int px, py;
-    if (mousedrv_pointer_visible(&px, &py)) {
-        for (int dy = 0; dy < int(sizeof kArrow / sizeof kArrow[0]); ++dy) {
-            for (int dx = 0; kArrow[dy][dx]; ++dx) {
+    if (!backend_shows_pointer() && mousedrv_pointer_visible(&px, &py)) {
+        for (int dy = 0; dy < kPointerArrowRows; ++dy) {
+            for (int dx = 0; pointer_arrow[dy][dx]; ++dx) {
                 int x = px + dx, y = py + dy;
                 if (x >= kWidth || y >= kHeight) continue;
-                char k = kArrow[dy][dx];
+                char k = pointer_arrow[dy][dx];
                 if (k == 'X') out[y * kWidth + x] = 0;
                 else if (k == 'o') out[y * kWidth + x] = 15;
             }
@@ -480,3 +471,11 @@ void platform_reset() {
     keyboard_reset();
     mousedrv_reset_state();
 }
+
+const char* const pointer_arrow[kPointerArrowRows] = {
+    "X",          "XX",          "XoX",         "XooX",
+    "XoooX",      "XooooX",      "XoooooX",     "XooooooX",
+    "XoooooooX",  "XooooooooX",  "XoooooXXXXX", "XooXooX",
+    "XoX XooX",   "XX  XooX",    "X    XooX",   "     XooX",
+    "      XX",
+};

@@ -19,6 +19,11 @@ void backend_beep();
 bool backend_clipboard_put(const char* utf8);        // the clipboard and the primary selection
 void backend_clipboard_get(char* out, size_t size);  // NUL-terminated, cut to size
 void backend_warp(int x, int y);     // the real pointer follows mousedrv_set_position
+// True when the backend has the display draw the pointer (a cursor of the
+// program's arrow): the planes' picture then leaves it out, and moving it
+// repaints nothing. backend_pointer_shown shows or hides that cursor.
+bool backend_shows_pointer();
+void backend_pointer_shown(bool shown);
 bool backend_has_pointer();
 [[noreturn]] void backend_exit(int status);
 
@@ -31,6 +36,10 @@ extern bool screen_dirty;            // set by every change of the planes
 void compose_frame(uint8_t* out /* 640*480 */);
 
 // ---- Shared between the portable side and the backends ---------------------
+// The pointer arrow, hot spot at its tip: 'X' black outline, 'o' white, ' '
+// clear, rows of up to 11 columns.
+constexpr int kPointerArrowRows = 17;
+extern const char* const pointer_arrow[kPointerArrowRows];
 // The standard 16-colour palette as R, G, B bytes; never changed.
 extern const uint8_t vga_palette[16][3];
 // The characters text output last wrote on screen row 1-30 (80 bytes, blank

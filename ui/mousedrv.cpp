@@ -23,6 +23,15 @@ void clamp_position(int* x, int* y) {
     *y = std::clamp(std::clamp(*y, 0, kMaxY), limit_y1, limit_y2);
 }
 
+// The pointer was shown, hidden or moved: the display's cursor follows, or
+// the picture, which has the arrow drawn in, is redrawn.
+void pointer_changed() {
+    if (backend_shows_pointer())
+        backend_pointer_shown(drv_shown);
+    else
+        screen_dirty = true;
+}
+
 void reset_limits() {
     limit_x1 = 0; limit_x2 = kMaxX;
     limit_y1 = 0; limit_y2 = kMaxY;
@@ -33,8 +42,9 @@ void reset_limits() {
 // the centre, limits the whole screen.
 bool mousedrv_reset() {
     if (!backend_has_pointer()) return false;
-    if (drv_shown) screen_dirty = true;
+    const bool was_shown = drv_shown;
     drv_shown = false;
+    if (was_shown) pointer_changed();
     drv_handler = nullptr;
     drv_mask = 0;
     drv_buttons = 0;
@@ -45,13 +55,15 @@ bool mousedrv_reset() {
 }
 
 void mousedrv_show() {
-    if (!drv_shown) screen_dirty = true;
+    if (drv_shown) return;
     drv_shown = true;
+    pointer_changed();
 }
 
 void mousedrv_hide() {
-    if (drv_shown) screen_dirty = true;
+    if (!drv_shown) return;
     drv_shown = false;
+    pointer_changed();
 }
 
 void mousedrv_state(int* buttons, int* x, int* y) {
@@ -65,7 +77,7 @@ void mousedrv_set_position(int x, int y) {
     drv_x = x;
     drv_y = y;
     backend_warp(x, y);
-    if (drv_shown) screen_dirty = true;
+    if (drv_shown && !backend_shows_pointer()) screen_dirty = true;
 }
 
 // A reversed pair is taken in order; the position moves inside the new range.
@@ -89,8 +101,13 @@ void mousedrv_install(MouseHandlerFn fn, int mask) {
 }
 
 void mouse_event(int event, int buttons, int x, int y) {
+    const int raw_x = x, raw_y = y;
     clamp_position(&x, &y);
-    if (drv_shown && (x != drv_x || y != drv_y)) screen_dirty = true;
+    // The display draws the pointer where the hand put it: inside the limits
+    // it is moved back to where the driver holds it, so what the user sees is
+    // where a click lands.
+    if (backend_shows_pointer() && drv_shown && (x != raw_x || y != raw_y)) backend_warp(x, y);
+    if (drv_shown && !backend_shows_pointer() && (x != drv_x || y != drv_y)) screen_dirty = true;
     drv_buttons = buttons & 3;
     drv_x = x;
     drv_y = y;

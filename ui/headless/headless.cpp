@@ -117,6 +117,9 @@ bool backend_clipboard_put(const char* utf8) {
 
 void backend_clipboard_get(char* out, size_t size) { std::snprintf(out, size, "%s", clipboard.c_str()); }
 void backend_warp(int, int) {}
+// The picture has the arrow drawn in, so screenshots show where the pointer is.
+bool backend_shows_pointer() { return false; }
+void backend_pointer_shown(bool) {}
 bool backend_has_pointer() { return mouse_present; }
 [[noreturn]] void backend_exit(int status) { throw ProgramExit{status}; }
 

@@ -58,6 +58,10 @@ Uint32 last_pump_end = 0;              // when the program last stopped pumping
 bool idle_before = true;               // the last wait blocked until input came
 Uint32 busy_until = 0;                 // clicks stamped before this came during a command
 
+SDL_Cursor* cursor = nullptr;          // the program's arrow, drawn by the display
+int cursor_scale = 0;                  // the window scale it was made for
+bool cursor_shown = false;
+
 SDL_AudioDeviceID audio = 0;
 bool audio_failed = false;
 
@@ -97,6 +101,33 @@ bool wait_for_display(int timeout_ms) {
     return poll(&p, 1, timeout_ms) > 0;
 }
 
+// The arrow as the display's cursor, at the picture's scale in the window (so
+// it has the size the drawn one had), hot spot at its tip.
+void make_cursor() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const int scale = std::max(1, std::min(w / kWidth, h / kHeight));
+    if (cursor && scale == cursor_scale) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 11 * scale, kPointerArrowRows * scale, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_FillRect(s, nullptr, 0x00000000);
+    for (int row = 0; row < kPointerArrowRows; ++row)
+        for (int col = 0; pointer_arrow[row][col]; ++col) {
+            const char k = pointer_arrow[row][col];
+            if (k == ' ') continue;
+            const SDL_Rect r{col * scale, row * scale, scale, scale};
+            SDL_FillRect(s, &r, k == 'X' ? 0xFF000000u : 0xFFFFFFFFu);
+        }
+    SDL_Cursor* made = SDL_CreateColorCursor(s, 0, 0);
+    SDL_FreeSurface(s);
+    if (!made) return;
+    SDL_SetCursor(made);
+    if (cursor) SDL_FreeCursor(cursor);
+    cursor = made;
+    cursor_scale = scale;
+}
+
 int buttons_of(Uint32 state) {
     return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0);
 }
@@ -134,6 +165,7 @@ void translate(const SDL_Event& e) {
         platform_exit(1);
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_exit(1);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) make_cursor();
         force_present = true;
         break;
     case SDL_KEYDOWN: {
@@ -273,7 +305,9 @@ bool backend_open() {
         return false;
     }
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+    make_cursor();
     SDL_ShowCursor(SDL_DISABLE);
+    cursor_shown = false;
     SDL_StartTextInput();
     pending.clear();
     shown_frame.clear();
@@ -286,6 +320,9 @@ bool backend_open() {
 }
 
 void backend_close() {
+    if (cursor) SDL_FreeCursor(cursor);
+    cursor = nullptr;
+    cursor_scale = 0;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -425,6 +462,14 @@ void backend_warp(int x, int y) {
 }
 
 bool backend_has_pointer() { return true; }
+
+bool backend_shows_pointer() { return window != nullptr && cursor != nullptr; }
+
+void backend_pointer_shown(bool shown) {
+    if (!window) return;
+    cursor_shown = shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
 
 [[noreturn]] void backend_exit(int status) {
     std::fflush(nullptr);
