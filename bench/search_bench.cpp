@@ -1,7 +1,8 @@
 // Time of each lookup route from the entered key to the grid drawn (headless),
 // on the bundled dictionary and on a generated one of 1,000,000 records, side
-// by side with the floor: a bare sequential read of the same index file with
-// the same stream calls (seek to 0, one entry a read until a short read).
+// by side with a bare floor: one read of the whole index, then the compare of
+// every entry in memory (for the stroke-order route, one read of the index
+// and of the database). The route's time includes drawing its grid.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "data/records.h"
 #include "data/streams.h"
 #include "lookup/search.h"
+#include "lookup/strokes.h"
 #include "tlredex/redex.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
@@ -53,7 +55,7 @@ const char* const kSyllables[] = {"a", "ba", "bei", "chang", "da", "er", "fang",
                                   "ji", "kou", "li", "ma", "n\x81", "ren", "shi", "tian",
                                   "wang", "xin", "yi", "zhong", "zhang", "zi"};
 
-// n records with strokes 1-30, radicals 1-214, a few hundred pinyin keys and
+// n records with strokes 1-30 and stroke sequences to match, radicals 1-214, a few hundred pinyin keys and
 // the 6768 GB 2312 hanzi codes repeated; a 214-radical chart; empty fonts
 // (glyphs then draw as empty cells); no compound words.
 void generate(int n) {
@@ -68,7 +70,12 @@ void generate(int n) {
                       kSyllables[next() % (sizeof kSyllables / sizeof *kSyllables)], char('a' + next() % 20));
         std::snprintf(r.char_means, sizeof r.char_means, "generated %d", i);
         std::snprintf(r.char_tone, sizeof r.char_tone, "%d", 1 + i % 4);
-        std::snprintf(r.char_strokes, sizeof r.char_strokes, "%s", "12345");
+        // A sequence of as many classes as strokes, in about the shares the
+        // bundled dictionary has them (right, down, down-left, down-right, other).
+        for (int k = 0; k < r.total_strokes; ++k) {
+            const unsigned p = next() % 100;
+            r.char_strokes[k] = p < 30 ? '1' : p < 49 ? '2' : p < 67 ? '3' : '4';
+        }
         int code = i % (72 * 94);
         r.gbcode[0] = uint8_t(0xB0 + code / 94);
         r.gbcode[1] = uint8_t(0xA1 + code % 94);
@@ -99,12 +106,36 @@ void open_program() {
     draw_lookup_menu();
 }
 
+// The bare floor of an index scan: one read of the whole index, then a
+// compare of every entry in memory.
 double floor_ms(FILE* index, size_t entry_size) {
+    std::vector<char> all(size_t(std::max(0L, tl_length(index))));
     return median_ms(9, [&] {
-        char entry[16];
         tl_seek(index, 0);
+        const size_t got = tl_read(all.data(), all.size(), index);
         volatile long n = 0;
-        while (tl_read(entry, entry_size, index) == entry_size) n = n + 1;
+        for (size_t at = 0; at + entry_size <= got; at += entry_size) n = n + (all[at] == 8);
+    });
+}
+
+// The bare floor of the stroke-order search: one read of the whole stroke
+// index and of the whole database, then the compare in memory.
+double stroke_order_floor_ms(const char* sequence) {
+    std::vector<char> sc(size_t(std::max(0L, tl_length(xscidxptr))));
+    std::vector<char> db(size_t(std::max(0L, tl_length(xcharfileptr))));
+    const int16_t count = int16_t(std::strlen(sequence));
+    return median_ms(5, [&] {
+        tl_seek(xscidxptr, 0);
+        tl_seek(xcharfileptr, 0);
+        const size_t n_sc = tl_read(sc.data(), sc.size(), xscidxptr);
+        const size_t n_db = tl_read(db.data(), db.size(), xcharfileptr);
+        volatile long found = 0;
+        for (size_t at = 0; at + sizeof(StrokeIndexEntry) <= n_sc; at += sizeof(StrokeIndexEntry)) {
+            StrokeIndexEntry e;
+            std::memcpy(&e, &sc[at], sizeof e);
+            if (e.total_strokes != count || e.coffset < 0 || size_t(e.coffset) + 96 > n_db) continue;
+            found = found + (std::strncmp(&db[size_t(e.coffset) + 53], sequence, 35) == 0);
+        }
     });
 }
 
@@ -142,6 +173,27 @@ void run_routes(const char* title, const char* pinyin) {
     const uint8_t code[3] = {0xD6, 0xD0, 0};
     t = median_ms(runs, [&] { search_gbcode(code); });
     report("GB code d6d0", t, floor_ms(xgbidxptr, sizeof(GbIndexEntry)), results.count, results_matched);
+
+    // A stroke order the database has: that of its first record of 8 or more
+    // strokes whose sequence has as many classes.
+    static char sequence[35];
+    sequence[0] = 0;
+    for (RecordOffset at = 0; sequence[0] == 0 && at < RecordOffset(std::min<long>(records, 100000) * 96); at += 96) {
+        CharacterRecord r;
+        if (read_character(at, r) == RECORD_READ && r.total_strokes >= 8 &&
+            strnlen(r.char_strokes, sizeof r.char_strokes) == size_t(r.total_strokes))
+            std::memcpy(sequence, r.char_strokes, sizeof sequence - 1);
+    }
+    if (sequence[0]) {
+        t = median_ms(runs, [] {
+            std::memcpy(drawn_strokes, sequence, sizeof drawn_strokes);
+            drawn_count = int16_t(std::strlen(sequence));
+            strokes_drawn = 1;
+            search_stroke_order();
+        });
+        route = std::string("stroke order ") + sequence;
+        report(route.c_str(), t, stroke_order_floor_ms(sequence), results.count, results_matched);
+    }
     close_data_files();
 }
 

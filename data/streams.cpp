@@ -1,5 +1,7 @@
 #include "data/streams.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "data/fileio.h"
@@ -29,13 +31,20 @@ void close_data_files() {
 }
 
 RecordRead read_character(RecordOffset offset, CharacterRecord& out) {
-    if (!tl_valid_offset(xcharfileptr, offset, sizeof out)) {
+    // The length from the descriptor and one positioned read: a grid reads a
+    // record a cell, and seeks on the buffered stream would refill its buffer
+    // each time. The stream itself is never written (saves go through the
+    // journal's own streams), so it holds nothing the descriptor lacks.
+    struct stat st;
+    if (offset < 0 || offset % RecordOffset(sizeof out) != 0 || !xcharfileptr ||
+        fstat(fileno(xcharfileptr), &st) != 0 || int64_t(offset) + int64_t(sizeof out) > int64_t(st.st_size)) {
         errno = EINVAL;
         return RECORD_MISSING;
     }
-    if (!tl_seek(xcharfileptr, offset)) return RECORD_SEEK_FAILED;
     CharacterRecord got;
-    if (tl_read(&got, sizeof got, xcharfileptr) != sizeof got) return RECORD_SHORT;
+    const long n = tl_pread(xcharfileptr, &got, sizeof got, offset);
+    if (n < 0) return RECORD_SEEK_FAILED;
+    if (n != long(sizeof got)) return RECORD_SHORT;
     out = got;
     return RECORD_READ;
 }

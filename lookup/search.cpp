@@ -73,7 +73,11 @@ void add_result(RecordOffset offset) {
 
 void set_results(const std::vector<RecordOffset>& found) {
     start_results();
-    for (RecordOffset offset : found) add_result(offset);
+    const int32_t capacity = result_capacity();
+    all_matches = found;
+    results_matched = int32_t(found.size());
+    results.count = std::min<int32_t>(std::max(capacity, 0), int32_t(found.size()));
+    std::copy_n(found.begin(), results.count, results.offsets);
 }
 
 bool page_results(int direction) {

@@ -23,8 +23,9 @@ bool gb_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 // whole (no font, an offset past the end: a short read, a failed seek) leaves
 // the buffer all zero: an empty cell, never stale bytes of an earlier glyph.
 void read_glyph(FILE* font, long offset, uint8_t* buf, long size) {
-    if (offset < 0 || !tl_seek(font, offset) || tl_read(buf, size_t(size), font) != size_t(size))
-        std::memset(buf, 0, size_t(size));
+    // One positioned read: a seek on the buffered stream would drop its
+    // buffer and refill it for every glyph of a grid.
+    if (offset < 0 || tl_pread(font, buf, size_t(size), offset) != size) std::memset(buf, 0, size_t(size));
 }
 
 // One byte of a glyph row into video memory; bytes that would fall outside the
