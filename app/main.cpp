@@ -1,3 +1,40 @@
+#include <cstdio>
+#include <cstring>
+
 #include "app/startup.h"
 
-int main() { return tarnelo_main(); }
+namespace {
+
+constexpr char kUsage[] = "Usage: tarnelo [--help | --version]\n";
+
+constexpr char kHelp[] =
+    "tarnelo: a Chinese-English character dictionary in a window. Find a\n"
+    "character by drawing its strokes, by radical, stroke count, pinyin or GB code,\n"
+    "read its entry and compound words, correct entries and add words.\n"
+    "It works on the dictionary files in the current directory (tarnelo3.dat,\n"
+    "tlcombos.dat, the fonts and the indexes made by tlredex) and saves corrections\n"
+    "there. tarnelo-start starts it in your own copy, $XDG_DATA_HOME/tarnelo\n"
+    "(~/.local/share/tarnelo), made from the installed dictionary.\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "See tarnelo(1).\n";
+
+}  // namespace
+
+// Without arguments the window opens; --help and --version answer before
+// any display is touched.
+int main(int argc, char** argv) {
+    if (argc == 1) return tarnelo_main();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tarnelo %s\n", TL_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    const bool known = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
+    std::fprintf(stderr, "tarnelo: unexpected argument '%s'\n%s", argv[known ? 2 : 1], kUsage);
+    return 2;
+}

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # make install into a temporary DESTDIR, with a prefix and a HOME that hold
-# blanks; the installed tlredex in a copy of the shipped dictionary; the
-# launcher tarnelo-start (its per-user copy, with a stand-in tarnelo, and then
-# for real under Xvfb); make uninstall. Without Xvfb or groff the parts that
-# need them are left out and the test ends as skipped (exit 77).
+# blanks; the programs' --help and --version; the installed tlredex in a copy
+# of the shipped dictionary; the launcher tarnelo-start (its per-user copy,
+# with a stand-in tarnelo, and then for real under Xvfb); make run's use of
+# it, make clean, make deps as a user without root, make deb (its contents,
+# and its launcher started from an extracted package); make uninstall.
+# Without Xvfb, groff, desktop-file-validate, appstreamcli or dpkg-shlibdeps
+# the parts that need them are left out and the test ends as skipped (exit 77).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -52,30 +55,90 @@ mk install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$tmp/install.log" 2
     fail "make install reconfigured $build"
 [ ! -e "$prefix" ] || fail "make install wrote to $prefix, outside DESTDIR"
 
-for p in tarnelo tlredex tlfind tarnelo-start; do
-    [ -x "$bin/$p" ] || fail "$bin/$p is not installed as a program"
-done
-for f in $data_files NOTICE; do
-    [ -e "$source/dict/$f" ] || continue
-    cmp -s "$source/dict/$f" "$share/$f" || fail "share/tarnelo/$f differs from dict/$f"
-done
-[ -z "$(find "$share" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were installed"
-desktop="$root/share/applications/tarnelo.desktop"
-grep -qx "Exec=\"$prefix/bin/tarnelo-start\"" "$desktop" || fail "Exec line: $(grep '^Exec' "$desktop")"
-grep -qx 'Icon=tarnelo' "$desktop" || fail "the desktop entry names no icon"
-for px in 64 128; do
-    icon="$root/share/icons/hicolor/${px}x$px/apps/tarnelo.png"
-    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
-    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $px 0 0 0 $px" ] || fail "$icon is not ${px}x$px"
-done
-if command -v groff >/dev/null; then
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+have() { command -v "$1" >/dev/null; }
+have groff || xvfb_skip_part "the manual pages' check (groff is not installed)"
+have desktop-file-validate || xvfb_skip_part "the desktop entry's check (desktop-file-utils is not installed)"
+have appstreamcli || xvfb_skip_part "the AppStream file's check (appstream is not installed)"
+
+# check_layout ROOT PREFIX: the files of an installation under ROOT (DESTDIR
+# and PREFIX, or an extracted package's usr/) are there and in order, for
+# the prefix PREFIX the programs will run from.
+check_layout() {
+    local root=$1 prefix=$2 p f px icon page warnings
+    local bin="$root/bin" share="$root/share/tarnelo"
+    for p in tarnelo tlredex tlfind tarnelo-start; do
+        [ -x "$bin/$p" ] || fail "$bin/$p is not installed as a program"
+    done
+    for f in $data_files NOTICE; do
+        [ -e "$source/dict/$f" ] || continue
+        cmp -s "$source/dict/$f" "$share/$f" || fail "share/tarnelo/$f differs from dict/$f"
+    done
+    [ -z "$(find "$share" -name '*.idx' -o -name '*.dex')" ] || fail "indexes were installed in $share"
+    if [ -e "$source/desktop/copyright" ]; then
+        cmp -s "$source/desktop/copyright" "$root/share/doc/tarnelo/copyright" || fail "share/doc/tarnelo/copyright is not desktop/copyright"
+    fi
+    local desktop="$root/share/applications/tarnelo.desktop"
+    grep -qx "Exec=\"$prefix/bin/tarnelo-start\"" "$desktop" || fail "Exec line: $(grep '^Exec' "$desktop")"
+    grep -qx 'Icon=tarnelo' "$desktop" || fail "the desktop entry names no icon"
+    if have desktop-file-validate; then
+        warnings=$(desktop-file-validate "$desktop" 2>&1)
+        [ -z "$warnings" ] || fail "desktop-file-validate: $warnings"
+    fi
+    for px in 64 128; do
+        icon="$root/share/icons/hicolor/${px}x$px/apps/tarnelo.png"
+        [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+        [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $px 0 0 0 $px" ] || fail "$icon is not ${px}x$px"
+    done
     for page in tarnelo tlredex tlfind; do
+        [ -f "$root/share/man/man1/$page.1" ] || fail "$page.1 is not installed"
+        have groff || continue
         warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
-else
-    xvfb_skip_part "the manual pages' check (groff is not installed)"
-fi
+    local metainfo=("$root"/share/metainfo/*.metainfo.xml)
+    [ "${#metainfo[@]}" -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "no single AppStream file in $root/share/metainfo"
+    grep -q '<launchable type="desktop-id">tarnelo.desktop</launchable>' "${metainfo[0]}" ||
+        fail "the AppStream file does not name tarnelo.desktop"
+    if have appstreamcli; then
+        warnings=$(appstreamcli validate --no-net --pedantic "${metainfo[0]}" 2>&1) ||
+            fail "appstreamcli validate: $warnings"
+    fi
+}
+check_layout "$root" "$prefix"
+
+# ---- --help and --version: what each program is and where it looks ----
+# tarnelo answers them without a display; any other argument is refused with
+# the usage on the standard error and status 2, and opens no window either.
+without_display() { env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$@"; }
+out=$(without_display "$bin/tarnelo" --version) || fail "tarnelo --version failed"
+[ "$out" = "tarnelo $version" ] || fail "tarnelo --version printed: $out"
+out=$(without_display "$bin/tarnelo" --help) || fail "tarnelo --help failed: $out"
+case $out in "Usage: tarnelo "*"current directory"*tarnelo-start*"/.local/share/tarnelo"*) ;;
+    *) fail "tarnelo --help printed: $out" ;; esac
+for args in --bogus "--help extra" "-h"; do
+    # shellcheck disable=SC2086
+    out=$(without_display "$bin/tarnelo" $args 2>"$tmp/err")
+    status=$?
+    [ "$status" -eq 2 ] && [ -z "$out" ] || fail "tarnelo $args: status $status, output: $out"
+    case $(cat "$tmp/err") in "tarnelo: unexpected argument"*"Usage: tarnelo"*) ;;
+        *) fail "tarnelo $args said: $(cat "$tmp/err")" ;; esac
+done
+out=$("$bin/tarnelo-start" --version) || fail "tarnelo-start --version failed"
+[ "$out" = "tarnelo-start $version" ] || fail "tarnelo-start --version printed: $out"
+out=$(HOME="$tmp/some home" XDG_DATA_HOME='' "$bin/tarnelo-start" --help) || fail "tarnelo-start --help failed"
+case $out in *"$tmp/some home/.local/share/tarnelo"*"$share"*) ;;
+    *) fail "tarnelo-start --help names neither the copy nor the shipped dictionary: $out" ;; esac
+out=$(XDG_DATA_HOME="$tmp/xdg help" "$bin/tarnelo-start" --help)
+case $out in *"$tmp/xdg help/tarnelo"*) ;; *) fail "tarnelo-start --help ignores XDG_DATA_HOME: $out" ;; esac
+"$bin/tarnelo-start" --bogus >/dev/null 2>"$tmp/err"
+status=$?
+[ "$status" -eq 2 ] && grep -q '^Usage: tarnelo-start' "$tmp/err" || fail "tarnelo-start --bogus: status $status"
+[ ! -e "$tmp/some home" ] || fail "tarnelo-start --help made a copy"
+out=$("$bin/tlfind" --version) && [ "$out" = "tlfind $version" ] || fail "tlfind --version printed: $out"
+out=$("$bin/tlredex" --help) || fail "tlredex --help failed"
+case $out in *"current directory"*) ;; *) fail "tlredex --help does not say where it works: $out" ;; esac
 
 # ---- the installed tlredex in a copy of the shipped dictionary ----
 mkdir "$tmp/copy"
@@ -192,22 +255,115 @@ else
     xvfb_skip_part "the rebuild refused under a lock (flock is not installed)"
 fi
 
-# make run (tools/run-dict.sh) keeps its working copy BUILD/dict by the same
-# rule: a build tree whose tarnelo only reports where it was started.
+# make run (tools/run-dict.sh) starts BUILD's tarnelo in the per-user copy
+# that tarnelo-start keeps, made from the source tree's dict/ and indexed by
+# BUILD's tlredex: a build tree whose tarnelo only reports where it was
+# started and ends with status 1, as tarnelo does.
 runbuild="$tmp/run build"
+runxdg="$tmp/run data"
 mkdir -p "$runbuild"
 ln -s "$counting" "$runbuild/tlredex"
 printf '#!/bin/sh\npwd >"$STARTED_IN"\nexit 1\n' >"$runbuild/tarnelo"
 chmod +x "$runbuild/tarnelo"
-for step in "first run" "tlgb.idx cut short"; do
+run_dict() { XDG_DATA_HOME=$1 bash "$source/tools/run-dict.sh" "$runbuild" >"$tmp/run.log" 2>&1; }
+for step in "first run" "a correction made, tlgb.idx cut short"; do
     rm -f "$runs" "$STARTED_IN"
-    bash "$source/tools/run-dict.sh" "$runbuild" >"$tmp/run.log" 2>&1 || fail "make run, $step: $(cat "$tmp/run.log")"
-    [ "$(cat "$STARTED_IN")" = "$runbuild/dict" ] || fail "make run, $step: tarnelo was not started in $runbuild/dict"
+    run_dict "$runxdg" || fail "make run, $step: $(cat "$tmp/run.log")"
+    [ "$(cat "$STARTED_IN")" = "$runxdg/tarnelo" ] || fail "make run, $step: tarnelo was not started in $runxdg/tarnelo"
     [ "$(wc -l <"$runs")" -eq 1 ] || fail "make run, $step: the indexes were not rebuilt"
-    check_indexes "$runbuild/dict"
-    head -c 8 "$runbuild/dict/tlgb.idx" >"$tmp/short" && mv "$tmp/short" "$runbuild/dict/tlgb.idx"
+    check_indexes "$runxdg/tarnelo"
+    cmp -s "$source/dict/tlcombos.dat" "$runxdg/tarnelo/tlcombos.dat" || fail "make run, $step: the copy is not dict/'s"
+    [ "$step" = "first run" ] || cmp -s "$tmp/run-corrected.dat" "$runxdg/tarnelo/tarnelo3.dat" ||
+        fail "make run replaced the corrected tarnelo3.dat"
+    [ ! -e "$runbuild/dict" ] || fail "make run made a copy in the build tree"
+    printf 'zz' | dd of="$runxdg/tarnelo/tarnelo3.dat" bs=1 seek=4 conv=notrunc 2>/dev/null
+    cp "$runxdg/tarnelo/tarnelo3.dat" "$tmp/run-corrected.dat"
+    head -c 8 "$runxdg/tarnelo/tlgb.idx" >"$tmp/short" && mv "$tmp/short" "$runxdg/tarnelo/tlgb.idx"
 done
-echo "PASS: install, tlredex, launcher copy, the index rule"
+# A working copy left in BUILD/dict by an earlier make run is named, not used.
+mkdir "$runbuild/dict" && printf 'old' >"$runbuild/dict/tarnelo3.dat"
+run_dict "$runxdg" || fail "make run beside an old BUILD/dict: $(cat "$tmp/run.log")"
+grep -q "$runbuild/dict holds an older working copy" "$tmp/run.log" || fail "no word of BUILD/dict: $(cat "$tmp/run.log")"
+cmp -s "$tmp/run-corrected.dat" "$runxdg/tarnelo/tarnelo3.dat" || fail "make run took BUILD/dict's tarnelo3.dat"
+rm -r "$runbuild/dict"
+# When the copy cannot be made, make run fails and starts nothing.
+rm -f "$STARTED_IN"
+printf 'a file' >"$tmp/not a dir"
+if run_dict "$tmp/not a dir"; then fail "make run succeeded without a copy"; fi
+[ ! -e "$STARTED_IN" ] || fail "make run started tarnelo without a copy"
+
+# make clean removes the build directories and nothing of the user's copy.
+mkdir -p "$tmp/cleanbuild/sub" "$tmp/cleanasan"
+cp -r "$runxdg" "$tmp/run data before"
+XDG_DATA_HOME="$runxdg" mk clean BUILD="$tmp/cleanbuild" ASAN_BUILD="$tmp/cleanasan" >"$tmp/clean.log" 2>&1 ||
+    fail "make clean failed: $(cat "$tmp/clean.log")"
+[ ! -e "$tmp/cleanbuild" ] && [ ! -e "$tmp/cleanasan" ] || fail "make clean left a build directory"
+diff -r "$tmp/run data before" "$runxdg" >/dev/null || fail "make clean changed the user's copy"
+echo "PASS: install, --help and --version, tlredex, launcher copy, the index rule, make run, make clean"
+
+# ---- make deps for a user without root ----
+# DEPS_UID stands in for a user's id, SUDO for sudo: one that logs its calls.
+# The missing packages are installed with one sudo line (one password
+# prompt) holding both apt-get commands; DRY_RUN=1 prints that line and runs
+# nothing; without sudo the command for root is named and make deps fails.
+# The packages that are installed (dpkg always is) are left out.
+fake_sudo="$tmp/bin/sudo"
+mkdir -p "$tmp/bin"
+printf '#!/bin/sh\nprintf "%%s|" "$@" >>"%s"\necho >>"%s"\n' "$tmp/sudo.log" "$tmp/sudo.log" >"$fake_sudo"
+chmod +x "$fake_sudo"
+absent="tarnelo-absent-one tarnelo-absent-two"
+deps() { mk deps PACKAGES="dpkg $absent" DEPS_UID=1000 SUDO="$1" "${@:2}" >"$tmp/deps.log" 2>&1; }
+apt_line="apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $absent"
+deps "$fake_sudo" DRY_RUN=1 || fail "make deps DRY_RUN=1 failed: $(cat "$tmp/deps.log")"
+grep -qxF "Would run: $fake_sudo sh -c '$apt_line'" "$tmp/deps.log" || fail "make deps DRY_RUN=1 printed: $(cat "$tmp/deps.log")"
+[ ! -e "$tmp/sudo.log" ] || fail "make deps DRY_RUN=1 ran sudo"
+deps "$fake_sudo" || fail "make deps through sudo failed: $(cat "$tmp/deps.log")"
+[ "$(cat "$tmp/sudo.log")" = "sh|-c|$apt_line|" ] || fail "make deps ran sudo as: $(cat "$tmp/sudo.log")"
+grep -q "^Installing packages: $absent" "$tmp/deps.log" || fail "make deps said: $(cat "$tmp/deps.log")"
+if deps "$tmp/no-sudo"; then fail "make deps succeeded without sudo"; fi
+grep -qxF "Run as root: apt-get update && apt-get install -y $absent" "$tmp/deps.log" ||
+    fail "make deps without sudo said: $(cat "$tmp/deps.log")"
+mk deps PACKAGES=dpkg DEPS_UID=1000 SUDO="$fake_sudo" >"$tmp/deps.log" 2>&1 && [ ! -s "$tmp/deps.log" ] ||
+    fail "make deps with nothing missing: $(cat "$tmp/deps.log")"
+[ "$(wc -l <"$tmp/sudo.log")" -eq 1 ] || fail "make deps ran sudo with nothing missing"
+echo "PASS: make deps without root"
+
+# ---- make deb: the package's contents, and its launcher on a clean system ----
+# The package is extracted into a throwaway root and checked as make
+# install's files are; its tarnelo-start makes the copy of a stand-in HOME.
+deb_half() {
+    if ! have dpkg-shlibdeps || ! have dpkg-deb; then
+        xvfb_skip_part "make deb (dpkg-dev is not installed)"
+        return 0
+    fi
+    mk deb BUILD="$build" DEB_DIR="$tmp/deb" PACKAGES= >"$tmp/deb.log" 2>&1 ||
+        fail "make deb failed: $(tail -n 20 "$tmp/deb.log")"
+    [ "$(grep '^CMAKE_BUILD_TYPE:' "$build/CMakeCache.txt")" = "$type_before" ] || fail "make deb reconfigured $build"
+    local debs=("$tmp/deb/tarnelo_$version"_*.deb)
+    [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "make deb made no tarnelo_$version package: $(cat "$tmp/deb.log")"
+    local deb=${debs[0]} listing depends
+    listing=$(dpkg-deb --contents "$deb") || fail "dpkg-deb --contents failed"
+    [ -z "$(awk '$2 != "root/root"' <<<"$listing")" ] || fail "files not owned by root: $listing"
+    [ -z "$(awk '$6 !~ /^\.\/usr\//' <<<"$listing")" ] || fail "files outside /usr: $listing"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case $depends in *libc6*libsdl2*) ;; *) fail "Depends: $depends" ;; esac
+    local droot="$tmp/deb root" dhome="$tmp/deb home"
+    dpkg-deb -x "$deb" "$droot" || fail "dpkg-deb -x failed"
+    check_layout "$droot/usr" /usr
+    [ "$(without_display "$droot/usr/bin/tarnelo" --version)" = "tarnelo $version" ] ||
+        fail "the packaged tarnelo does not run"
+    mkdir "$dhome"
+    local copy
+    copy=$(env -u XDG_DATA_HOME HOME="$dhome" "$droot/usr/bin/tarnelo-start" --prepare 2>"$tmp/deb-start.log") ||
+        fail "the packaged tarnelo-start failed: $(cat "$tmp/deb-start.log")"
+    [ "$copy" = "$dhome/.local/share/tarnelo" ] || fail "the packaged tarnelo-start made its copy in $copy"
+    check_indexes "$copy"
+    for f in $data_files; do
+        cmp -s "$droot/usr/share/tarnelo/$f" "$copy/$f" || fail "the copy of $f is not the package's"
+    done
+    echo "PASS: make deb, its contents, its launcher's copy"
+}
+deb_half
 
 # ---- the installed launcher for real, under Xvfb ----
 xvfb_half() {

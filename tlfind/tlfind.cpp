@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: tlfind [-d DIR] [--limit N] LOOKUP\n"
+    "Runs the lookups of the tarnelo dictionary in a terminal; never writes to it.\n"
     "Lookups (one of):\n"
     "  --pinyin P     the readings P (letters; v or \xC3\xBC for u-umlaut), e.g. hao, lv\n"
     "  --strokes S    the stroke order S, classes 1-5 (1 right, 2 down, 3 down-left,\n"
@@ -36,6 +37,7 @@ constexpr char kUsage[] =
     "                 else the installed dictionary)\n"
     "  --limit N      at most N records\n"
     "  --help         this text\n"
+    "  --version      the version\n"
     "Prints one record a line: character, pinyin with tone, meaning, separated by tabs.\n"
     "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n";
 
@@ -280,6 +282,10 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
             std::fputs(kUsage, out);
             return TLFIND_FOUND;
         }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fprintf(out, "tlfind %s\n", TL_VERSION);
+        return TLFIND_FOUND;
+    }
     Options o;
     std::string problem;
     if (!parse_options(argc, argv, o, problem)) {

@@ -1,30 +1,30 @@
 #!/usr/bin/env bash
-# `make run`: starts tarnelo in a working copy of the bundled dictionary,
-# BUILD/dict: made from dict/ once and never overwritten afterwards, so that
-# corrections made in the program survive rebuilds. Its indexes are kept by
-# the launcher's rule (desktop/tarnelo-start --reindex): rebuilt from the
-# copy's own data when one is missing or differs from what `tlredex --check`
-# expects of its data file.
+# `make run`: starts the tarnelo of BUILD in your own copy of the dictionary,
+# the one the installed program uses too: $XDG_DATA_HOME/tarnelo
+# (~/.local/share/tarnelo by default), out of reach of make clean and git
+# clean. The launcher keeps it (desktop/tarnelo-start --shipped dict/ --bin
+# BUILD): files missing there are copied from the source tree's dict/, files
+# that are there are never replaced, since your corrections live in them,
+# and the indexes are rebuilt by BUILD's tlredex when one does not fit the
+# copy's data.
 #   run-dict.sh [BUILD]   (BUILD relative to the source tree, or absolute)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case $build in /*) ;; *) build="$top/$build" ;; esac
-work="$build/dict"
-if [ ! -e "$work/tarnelo3.dat" ]; then
-  if [ ! -e "$top/dict/tarnelo3.dat" ]; then
-    echo "run-dict: no bundled dictionary in $top/dict (tarnelo3.dat missing)" >&2
-    exit 1
+
+work=$(sh "$top/desktop/tarnelo-start" --shipped "$top/dict" --bin "$build" --prepare)
+
+# make run used to work in BUILD/dict. While a copy there holds data that
+# yours lacks, say where it is, so that its corrections are not lost.
+for f in tarnelo3.dat tlcombos.dat; do
+  if [ -e "$build/dict/$f" ] && ! cmp -s "$build/dict/$f" "$work/$f"; then
+    echo "run-dict: $build/dict holds an older working copy, no longer used; to keep its" >&2
+    echo "run-dict: corrections: cp '$build/dict/tarnelo3.dat' '$build/dict/tlcombos.dat' '$work/'" >&2
+    break
   fi
-  mkdir -p "$work"
-  # The database goes last: its presence marks a complete copy.
-  for f in tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat tarnelo3.dat; do
-    if [ -e "$top/dict/$f" ]; then cp "$top/dict/$f" "$work/$f.part" && mv "$work/$f.part" "$work/$f"; fi
-  done
-  # Indexes left from an earlier copy describe that one.
-  rm -f "$work"/tlsc.idx "$work"/tlrad.idx "$work"/tlpy.idx "$work"/tlgb.idx "$work"/tlcombos.dex
-fi
-sh "$top/desktop/tarnelo-start" --reindex "$work" "$build/tlredex"
+done
+
 cd "$work"
 # tarnelo ends with status 1 on every way out (ESC, "Exit to DOS"), so 1 is a
 # normal end for `make run`; anything else is passed on.
