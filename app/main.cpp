@@ -6,6 +6,7 @@
 namespace {
 
 constexpr char kUsage[] = "Usage: tarnelo [--help | --version]\n";
+constexpr char kLicence[] = "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n";
 
 constexpr char kHelp[] =
     "tarnelo: a Chinese-English character dictionary in a window. Find a\n"
@@ -26,7 +27,7 @@ constexpr char kHelp[] =
 int main(int argc, char** argv) {
     if (argc == 1) return tarnelo_main();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("tarnelo %s\n", TL_VERSION);
+        std::printf("tarnelo %s\n%s", TL_VERSION, kLicence);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -113,7 +113,7 @@ check_layout "$root" "$prefix"
 # the usage on the standard error and status 2, and opens no window either.
 without_display() { env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$@"; }
 out=$(without_display "$bin/tarnelo" --version) || fail "tarnelo --version failed"
-[ "$out" = "tarnelo $version" ] || fail "tarnelo --version printed: $out"
+[ "$(head -n 1 <<<"$out")" = "tarnelo $version" ] || fail "tarnelo --version printed: $out"
 out=$(without_display "$bin/tarnelo" --help) || fail "tarnelo --help failed: $out"
 case $out in "Usage: tarnelo "*"current directory"*tarnelo-start*"/.local/share/tarnelo"*) ;;
     *) fail "tarnelo --help printed: $out" ;; esac
@@ -350,7 +350,7 @@ deb_half() {
     local droot="$tmp/deb root" dhome="$tmp/deb home"
     dpkg-deb -x "$deb" "$droot" || fail "dpkg-deb -x failed"
     check_layout "$droot/usr" /usr
-    [ "$(without_display "$droot/usr/bin/tarnelo" --version)" = "tarnelo $version" ] ||
+    [ "$(without_display "$droot/usr/bin/tarnelo" --version | head -n 1)" = "tarnelo $version" ] ||
         fail "the packaged tarnelo does not run"
     mkdir "$dhome"
     local copy

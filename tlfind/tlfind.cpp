@@ -39,7 +39,8 @@ constexpr char kUsage[] =
     "  --help         this text\n"
     "  --version      the version\n"
     "Prints one record a line: character, pinyin with tone, meaning, separated by tabs.\n"
-    "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n";
+    "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n"
+    "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n";
 
 enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR, ENGLISH };
 

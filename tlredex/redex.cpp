@@ -578,7 +578,8 @@ void usage() {
         "Rebuilds tlsc.idx, tlrad.idx, tlpy.idx, tlgb.idx and tlcombos.dex from\n"
         "tarnelo3.dat and tlcombos.dat in the current directory.\n"
         "  --check  compare the index files with the data files; change nothing\n"
-        "  --help   show this text\n");
+        "  --help   show this text\n"
+        "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n");
 }
 
 }  // namespace
