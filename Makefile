@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 # file's checks, dpkg-dev for make deb).
 PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               libfreetype-dev libbz2-dev xvfb xdotool x11-apps imagemagick \
-              python3 groff xclip \
+              python3 groff xclip openbox \
               desktop-file-utils appstream dpkg-dev
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 

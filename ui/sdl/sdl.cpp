@@ -1,6 +1,13 @@
-// The SDL2 backend: a real window showing the planes at a whole-number scale,
-// the program's own arrow pointer, keyboard and pointer input turned into PC
-// keyboard bytes and mouse-driver events, and a short tone for the bell.
+// The SDL2 backend: a real window showing the planes as large as the window
+// allows, the program's own arrow pointer, keyboard and pointer input turned
+// into PC keyboard bytes and mouse-driver events, and a short tone for the bell.
+//
+// The picture is the largest 4:3 rectangle that fits the window, centred on
+// black. When a whole-number scale fills it to within 5% it is drawn at that
+// scale, pixel for pixel; otherwise it is first enlarged by the next whole
+// number above the final scale (each pixel a sharp square block) and that is
+// filtered linearly down to the final size, so only the pixels on the blocks'
+// edges blend. Pointer positions are mapped back through the same rectangle.
 //
 // Waiting never spins: with nothing pending, a pump sleeps in
 // SDL_Delay for up to 10 ms, and the picture is presented only when
@@ -33,8 +40,25 @@ constexpr Uint32 kBusyMs = 50;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
+SDL_Texture* texture = nullptr;         // the picture, one texel a pixel
+SDL_Texture* enlarged = nullptr;        // the picture at a whole-number scale, for filtering
+int enlarged_scale = 0;
+bool enlarged_stale = true;            // the picture changed since it was enlarged
+bool integer_only = false;             // TARNELO_INTEGER_SCALE: whole-number scales only
+
+// Where the picture lies: dest in the renderer's output pixels, the window's
+// size in its own coordinates (the pointer's) and in output pixels.
+struct Layout {
+    SDL_Rect dest{0, 0, kWidth, kHeight};
+    int scale = 1;                     // the whole-number scale drawn, or enlarged by before filtering
+    bool filtered = false;             // dest is reached through the enlarged picture
+    int win_w = kWidth, win_h = kHeight;
+    int out_w = kWidth, out_h = kHeight;
+};
+Layout layout;
+SDL_Rect windowed{0, 0, kWidth, kHeight};  // the window's place before full screen
 bool force_present = false;            // the window was exposed or resized
+bool window_gone = false;              // destroyed from outside; the next pump ends the program
 Uint32 last_present = 0;
 std::vector<uint8_t> frame(kWidth * kHeight);
 std::vector<uint8_t> shown_frame;     // the frame the texture holds
@@ -59,11 +83,131 @@ bool idle_before = true;               // the last wait blocked until input came
 Uint32 busy_until = 0;                 // clicks stamped before this came during a command
 
 SDL_Cursor* cursor = nullptr;          // the program's arrow, drawn by the display
-int cursor_scale = 0;                  // the window scale it was made for
+int cursor_width = 0;                  // the picture width (window units) it was made for
 bool cursor_shown = false;
 
 SDL_AudioDeviceID audio = 0;
 bool audio_failed = false;
+
+// ---- The X11 side ------------------------------------------------------
+// The few Xlib calls SDL has no counterpart for. They are looked up at run
+// time in the library SDL itself loaded, and only when the window is on X11
+// (XWayland included), so nothing here is needed on another display.
+#if defined(SDL_VIDEO_DRIVER_X11)
+struct Xlib {
+    void* lib = nullptr;
+    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
+    Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
+    int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                               unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*move_resize_window)(Display*, Window, int, int, unsigned, unsigned) = nullptr;
+    int (*sync)(Display*, Bool) = nullptr;
+};
+Xlib xlib;
+Display* x_display = nullptr;          // SDL's connection, while the window is on X11
+Window x_window = 0;
+XErrorHandler previous_x_handler = nullptr;
+bool x_handler_set = false;
+
+template <class F>
+void look_up(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_LoadFunction(xlib.lib, name));
+}
+
+// A window destroyed from outside (xdotool windowclose, a client killing it)
+// makes every later request on it fail; Xlib's own handler would print the
+// error and end the process. Here such an error only marks the window gone,
+// and the next pump ends the program through its shutdown. Once it is gone,
+// every error is one of its consequences and is dropped too.
+int on_x_error(Display* d, XErrorEvent* e) {
+    if (x_window && e->resourceid == x_window && (e->error_code == BadWindow || e->error_code == BadDrawable))
+        window_gone = true;
+    if (window_gone) return 0;
+    return previous_x_handler ? previous_x_handler(d, e) : 0;
+}
+
+void x_attach() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!xlib.lib) xlib.lib = SDL_LoadObject("libX11.so.6");
+    if (!xlib.lib) return;
+    look_up(xlib.set_error_handler, "XSetErrorHandler");
+    look_up(xlib.intern_atom, "XInternAtom");
+    look_up(xlib.get_window_property, "XGetWindowProperty");
+    look_up(xlib.free, "XFree");
+    look_up(xlib.move_resize_window, "XMoveResizeWindow");
+    look_up(xlib.sync, "XSync");
+    x_display = info.info.x11.display;
+    x_window = info.info.x11.window;
+    if (xlib.set_error_handler && !x_handler_set) {
+        previous_x_handler = xlib.set_error_handler(on_x_error);
+        x_handler_set = true;
+    }
+    // The raw events, for the window's DestroyNotify.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// Before the window is destroyed with the display connection: the errors its
+// last requests cause come now, to on_x_error. SDL puts its own handler back
+// when it closes the connection, and an error that came after that would
+// reach Xlib's.
+void x_settle() {
+    if (x_display && xlib.sync) xlib.sync(x_display, False);
+}
+
+// After the display connection is closed: the handler that was there before
+// on_x_error back, unless SDL has already put one back, and the library
+// given back.
+void x_detach() {
+    if (x_handler_set && xlib.set_error_handler) {
+        const XErrorHandler current = xlib.set_error_handler(previous_x_handler);
+        if (current != on_x_error) xlib.set_error_handler(current);
+    }
+    x_handler_set = false;
+    previous_x_handler = nullptr;
+    x_display = nullptr;
+    x_window = 0;
+    if (xlib.lib) SDL_UnloadObject(xlib.lib);
+    xlib = Xlib{};
+}
+
+// True when a window manager runs: it names its check window on the root
+// window (_NET_SUPPORTING_WM_CHECK). Unknown counts as one.
+bool x_window_manager() {
+    if (!x_display || !xlib.intern_atom || !xlib.get_window_property || !xlib.free) return true;
+    const Atom check = xlib.intern_atom(x_display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = xlib.get_window_property(x_display, DefaultRootWindow(x_display), check, 0, 1, False,
+                                            AnyPropertyType, &type, &format, &n, &after, &data);
+    const bool found = rc == Success && data && n == 1;
+    if (data) xlib.free(data);
+    return found;
+}
+
+// Without a window manager nobody acts on a full-screen request: the window
+// is moved and sized here (SDL refuses to while it is full screen).
+void x_place_without_manager(const SDL_Rect& r) {
+    if (!x_display || !xlib.move_resize_window || x_window_manager()) return;
+    xlib.move_resize_window(x_display, x_window, r.x, r.y, unsigned(r.w), unsigned(r.h));
+}
+
+bool x_destroyed(const SDL_Event& e) {
+    return e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+           e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+           e.syswm.msg->msg.x11.event.xdestroywindow.window == x_window;
+}
+#else
+void x_attach() {}
+void x_settle() {}
+void x_detach() {}
+void x_place_without_manager(const SDL_Rect&) {}
+bool x_destroyed(const SDL_Event&) { return false; }
+#endif
 
 // The descriptor of the display connection, -1 when SDL does not say (a
 // display other than X11).
@@ -101,31 +245,98 @@ bool wait_for_display(int timeout_ms) {
     return poll(&p, 1, timeout_ms) > 0;
 }
 
+// ---- The picture's place ----------------------------------------------
+// The picture's rectangle in an output of w x h pixels: a whole-number scale
+// when it fills the largest 4:3 fit to within 5% (or when only those are
+// wanted), otherwise that fit itself, its width a multiple of 4 so that the
+// height is exact.
+Layout fit(int w, int h) {
+    Layout l;
+    l.out_w = std::max(1, w);
+    l.out_h = std::max(1, h);
+    const int fit_w = std::max(4, std::min(l.out_w, l.out_h * kWidth / kHeight) / 4 * 4);
+    const int n = std::max(1, fit_w / kWidth);
+    l.scale = n;
+    if (integer_only || 100 * n * kWidth >= 95 * fit_w) {
+        l.dest = SDL_Rect{(l.out_w - n * kWidth) / 2, (l.out_h - n * kHeight) / 2, n * kWidth, n * kHeight};
+        l.filtered = false;
+    } else {
+        const int fit_h = fit_w * kHeight / kWidth;
+        l.dest = SDL_Rect{(l.out_w - fit_w) / 2, (l.out_h - fit_h) / 2, fit_w, fit_h};
+        l.filtered = true;
+        // Enlarged past the final size and filtered down: an output pixel
+        // then blends two texels of one block unless it lies on a block's
+        // edge. Enlarged short of it and filtered up, as good as every output
+        // pixel between 1x and 2x would blend two logical pixels.
+        if (fit_w > n * kWidth) l.scale = n + 1;
+    }
+    return l;
+}
+
+// The layout for the window as it is now.
+void update_layout() {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+        ow = ww;
+        oh = wh;
+    }
+    layout = fit(ow, oh);
+    layout.win_w = std::max(1, ww);
+    layout.win_h = std::max(1, wh);
+}
+
+// floor(a / b) for b > 0, negative a included: a pointer left of or above the
+// picture maps below 0, so the driver clamps it and holds the pointer back.
+long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// A window position to the logical pixel whose part of the picture holds the
+// centre of the output pixel under it: the inverse of the drawing, where the
+// output pixel i of the picture shows mostly the logical pixel under its
+// centre, (i + 0.5) * 640 / width.
+void window_to_logical(int wx, int wy, int* x, int* y) {
+    const long long ox = floor_div((2LL * wx + 1) * layout.out_w, 2LL * layout.win_w);
+    const long long oy = floor_div((2LL * wy + 1) * layout.out_h, 2LL * layout.win_h);
+    *x = int(floor_div((2 * (ox - layout.dest.x) + 1) * kWidth, 2LL * layout.dest.w));
+    *y = int(floor_div((2 * (oy - layout.dest.y) + 1) * kHeight, 2LL * layout.dest.h));
+}
+
+// The window position of the output pixel at the centre of logical pixel (x, y).
+void logical_to_window(int x, int y, int* wx, int* wy) {
+    const long long ox = layout.dest.x + floor_div((2LL * x + 1) * layout.dest.w, 2LL * kWidth);
+    const long long oy = layout.dest.y + floor_div((2LL * y + 1) * layout.dest.h, 2LL * kHeight);
+    *wx = int(floor_div((2 * ox + 1) * layout.win_w, 2LL * layout.out_w));
+    *wy = int(floor_div((2 * oy + 1) * layout.win_h, 2LL * layout.out_h));
+}
+
 // The arrow as the display's cursor, at the picture's scale in the window (so
-// it has the size the drawn one had), hot spot at its tip.
+// it has the size the drawn one had), hot spot at its tip: each cursor pixel
+// shows the arrow pixel under it, as the picture's own pixels are sampled.
 void make_cursor() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const int scale = std::max(1, std::min(w / kWidth, h / kHeight));
-    if (cursor && scale == cursor_scale) return;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 11 * scale, kPointerArrowRows * scale, 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+    const int width = std::max(1, int((long long)layout.dest.w * layout.win_w / layout.out_w));
+    if (cursor && width == cursor_width) return;
+    const int cw = (11 * width + kWidth - 1) / kWidth, ch = (kPointerArrowRows * width + kWidth - 1) / kWidth;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
-    SDL_FillRect(s, nullptr, 0x00000000);
-    for (int row = 0; row < kPointerArrowRows; ++row)
-        for (int col = 0; pointer_arrow[row][col]; ++col) {
-            const char k = pointer_arrow[row][col];
-            if (k == ' ') continue;
-            const SDL_Rect r{col * scale, row * scale, scale, scale};
-            SDL_FillRect(s, &r, k == 'X' ? 0xFF000000u : 0xFFFFFFFFu);
+    SDL_LockSurface(s);
+    for (int py = 0; py < ch; ++py) {
+        const int row = py * kWidth / width;
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + py * s->pitch);
+        for (int px = 0; px < cw; ++px) {
+            const int col = px * kWidth / width;
+            char k = ' ';
+            if (row < kPointerArrowRows && col < int(std::strlen(pointer_arrow[row]))) k = pointer_arrow[row][col];
+            out[px] = k == 'X' ? 0xFF000000u : k == ' ' ? 0x00000000u : 0xFFFFFFFFu;
         }
+    }
+    SDL_UnlockSurface(s);
     SDL_Cursor* made = SDL_CreateColorCursor(s, 0, 0);
     SDL_FreeSurface(s);
     if (!made) return;
     SDL_SetCursor(made);
     if (cursor) SDL_FreeCursor(cursor);
     cursor = made;
-    cursor_scale = scale;
+    cursor_width = width;
 }
 
 int buttons_of(Uint32 state) {
@@ -143,29 +354,60 @@ void queue_pointer(int event, int buttons, int x, int y) {
     pending.push_back(Input{true, 0, {}, event, buttons, x, y});
 }
 
+// Alt+Enter: full screen on the window's display, or back to the window as
+// it was. Where no window manager acts on the request the window is placed
+// here; either way the picture follows the size the window gets.
 void toggle_fullscreen() {
-    Uint32 flags = SDL_GetWindowFlags(window);
-    SDL_SetWindowFullscreen(window, (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0
-                                                                          : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_Rect target = windowed;
+    if (!leaving) {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (SDL_GetDisplayBounds(display, &target) != 0) target = windowed;
+    }
+    SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    x_place_without_manager(target);
+    update_layout();
+    make_cursor();
     force_present = true;
 }
 
-// The largest whole scale at which the window fits comfortably on the
-// display's usable area (2 on 1600x1200), at least 1.
-int choose_scale() {
+// The first window's size: the largest 4:3 size within 90% of the display's
+// usable area, or the largest whole-number scale of the picture when that is
+// at least 7/8 of it (exact pixels are worth a slightly smaller window), or
+// always that with integer_only. Never below 640x480; the fitted width is a
+// multiple of 32, the scale a multiple of 1/20. 1366x768 gives 896x672,
+// 1600x1200 and 1920x1080 1280x960, 800x600 640x480.
+void choose_size(int* w, int* h) {
+    *w = kWidth;
+    *h = kHeight;
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
-    int s = std::min(r.w * 9 / 10 / kWidth, r.h * 9 / 10 / kHeight);
-    return s < 1 ? 1 : s;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return;
+    const int fit_w = std::min(r.w * 9 / 10, r.h * 9 / 10 * kWidth / kHeight) / 32 * 32;
+    if (fit_w <= kWidth) return;
+    const int n = fit_w / kWidth;
+    const int width = (integer_only || 8 * n * kWidth >= 7 * fit_w) ? n * kWidth : fit_w;
+    *w = width;
+    *h = width * kHeight / kWidth;
 }
 
 void translate(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
         platform_exit(1);
+    case SDL_SYSWMEVENT:
+        if (x_destroyed(e)) {
+            window_gone = true;
+            platform_exit(1);
+        }
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_exit(1);
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) make_cursor();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            update_layout();
+            make_cursor();
+        }
         force_present = true;
         break;
     case SDL_KEYDOWN: {
@@ -193,14 +435,17 @@ void translate(const SDL_Event& e) {
         for (int i = 0; i < n; ++i) queue_keys(&b[i], 1);
         break;
     }
-    case SDL_MOUSEMOTION:
-        if (skip_warp_motion && e.motion.x == warp_x && e.motion.y == warp_y) {
+    case SDL_MOUSEMOTION: {
+        int x, y;
+        window_to_logical(e.motion.x, e.motion.y, &x, &y);
+        if (skip_warp_motion && x == warp_x && y == warp_y) {
             skip_warp_motion = false;
             break;
         }
         held_buttons = buttons_of(e.motion.state);
-        queue_pointer(1, held_buttons, e.motion.x, e.motion.y);
+        queue_pointer(1, held_buttons, x, y);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -211,7 +456,9 @@ void translate(const SDL_Event& e) {
         held_buttons = down ? (held_buttons | bit) : (held_buttons & ~bit);
         // A click made while a command ran was aimed at the screen before it.
         if (SDL_TICKS_PASSED(busy_until, e.button.timestamp) && e.button.timestamp != busy_until) break;
-        queue_pointer(ev, held_buttons, e.button.x, e.button.y);
+        int x, y;
+        window_to_logical(e.button.x, e.button.y, &x, &y);
+        queue_pointer(ev, held_buttons, x, y);
         break;
     }
     default:
@@ -228,6 +475,34 @@ void deliver_one() {
     } else {
         for (int i = 0; i < in.count; ++i) keyboard_push(in.bytes[i]);
     }
+}
+
+// The picture enlarged by the layout's whole-number scale, block for block,
+// into the texture the final linear stretch reads; false when there is none.
+bool enlarge() {
+    if (enlarged && enlarged_scale != layout.scale) {
+        SDL_DestroyTexture(enlarged);
+        enlarged = nullptr;
+    }
+    if (!enlarged) {
+        // The window's own format, so the stretch needs no conversion.
+        Uint32 format = SDL_GetWindowPixelFormat(window);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_ARGB8888;
+        enlarged = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, kWidth * layout.scale,
+                                     kHeight * layout.scale);
+        if (!enlarged) return false;
+        SDL_SetTextureBlendMode(enlarged, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+        enlarged_scale = layout.scale;
+        enlarged_stale = true;
+    }
+    if (enlarged_stale) {
+        if (SDL_SetRenderTarget(renderer, enlarged) != 0) return false;
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        enlarged_stale = false;
+    }
+    return true;
 }
 
 void present() {
@@ -250,10 +525,14 @@ void present() {
         const SDL_Rect rows{0, first, kWidth, last - first + 1};
         SDL_UpdateTexture(texture, &rows, &pixels[size_t(first) * kWidth], kWidth * 4);
         shown_frame = frame;
+        enlarged_stale = true;
     }
+    update_layout();
+    SDL_Texture* shown = texture;
+    if (layout.filtered && enlarge()) shown = enlarged;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, shown, nullptr, &layout.dest);
     SDL_RenderPresent(renderer);
     screen_dirty = false;
     force_present = false;
@@ -289,13 +568,14 @@ bool backend_open() {
         std::fprintf(stderr, "tarnelo: no display: %s\n", SDL_GetError());
         return false;
     }
-    int s = choose_scale();
-    window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * s,
-                              kHeight * s, SDL_WINDOW_RESIZABLE);
+    const char* integer = std::getenv("TARNELO_INTEGER_SCALE");
+    integer_only = integer && *integer && std::strcmp(integer, "0") != 0;
+    int w, h;
+    choose_size(&w, &h);
+    window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer) {
-        SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
-        SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     kWidth, kHeight);
     }
@@ -304,7 +584,14 @@ bool backend_open() {
         backend_close();
         return false;
     }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+    window_gone = false;
+    x_attach();
+    windowed = SDL_Rect{0, 0, w, h};
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    update_layout();
     make_cursor();
     SDL_ShowCursor(SDL_DISABLE);
     cursor_shown = false;
@@ -322,13 +609,18 @@ bool backend_open() {
 void backend_close() {
     if (cursor) SDL_FreeCursor(cursor);
     cursor = nullptr;
-    cursor_scale = 0;
+    cursor_width = 0;
+    if (enlarged) SDL_DestroyTexture(enlarged);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    x_settle();
+    enlarged = nullptr;
+    enlarged_scale = 0;
     texture = nullptr;
     renderer = nullptr;
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    x_detach();
     window = nullptr;
     pending.clear();
 }
@@ -348,6 +640,7 @@ void backend_pump(bool wait) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
+    if (window_gone) platform_exit(1);
     if (pending.empty() && wait) {
         // The program waits: the frame is complete, so it is shown now. Only
         // drawing that goes on without a wait for input between frames (a
@@ -364,6 +657,7 @@ void backend_pump(bool wait) {
         const int timeout = dirty ? std::max(1, int(kMinPresentMs - since)) : -1;
         idle_before = wait_for_display(timeout);
         while (SDL_PollEvent(&e)) translate(e);
+        if (window_gone) platform_exit(1);
     } else {
         idle_before = false;
     }
@@ -454,7 +748,7 @@ void backend_warp(int x, int y) {
     if (!window) return;
     int wx, wy;
     // The centre of the logical pixel, so a scaled window lands inside it.
-    SDL_RenderLogicalToWindow(renderer, float(x) + 0.5f, float(y) + 0.5f, &wx, &wy);
+    logical_to_window(x, y, &wx, &wy);
     warp_x = x;
     warp_y = y;
     skip_warp_motion = true;
