@@ -11,25 +11,6 @@
 
 namespace {
 
-// The whole file; false when it cannot be opened or read to its end, or
-// (limit >= 0) holds another number of bytes than limit, which is then not read.
-bool read_whole(const char* name, std::string& out, long limit = -1) {
-    out.clear();
-    FILE* f = tl_open(name, "rb");
-    if (!f) return false;
-    struct stat st;
-    if (limit >= 0 && (fstat(fileno(f), &st) != 0 || st.st_size != off_t(limit))) {
-        tl_close(f);
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    tl_close(f);
-    return ok;
-}
-
 // A NUL-terminated key of n bytes as an index holds it: the bytes up to the
 // NUL, the rest zero (a key that fills all n bytes has no NUL).
 void copy_key(uint8_t* to, const void* from, size_t n) {
@@ -41,47 +22,96 @@ void copy_key(uint8_t* to, const void* from, size_t n) {
     }
 }
 
-template <class Entry>
-void append(std::string& out, const Entry& e) {
-    out.append(reinterpret_cast<const char*>(&e), sizeof e);
+long size_of(FILE* f) {
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
 }
+
+// An index being compared with what its data file makes of it, a block at a
+// time: what the data file's records give is appended to want, and compared
+// with the same number of bytes of the index when the block ends.
+struct Compared {
+    Compared(const char* index, size_t entry_size) : name(index), entry(entry_size) {}
+    Compared(const Compared&) = delete;
+    Compared& operator=(const Compared&) = delete;
+    const char* name;
+    size_t entry;
+    FILE* f = nullptr;
+    bool agrees = true;
+    std::string want;
+
+    void open(long records) {
+        f = tl_open(name, "rb");
+        // An index of another length than one entry per record disagrees,
+        // and is not read.
+        agrees = f && size_of(f) == records * long(entry);
+    }
+    void flush() {
+        if (agrees && !want.empty()) {
+            std::string got(want.size(), '\0');
+            agrees = std::fread(got.data(), 1, got.size(), f) == got.size() && got == want;
+        }
+        want.clear();
+    }
+    template <class Entry>
+    void add(const Entry& e) {
+        if (agrees) want.append(reinterpret_cast<const char*>(&e), sizeof e);
+    }
+    ~Compared() { tl_close(f); }
+};
+
+constexpr size_t kBlock = 1024;  // records or lines read at a time
 
 }  // namespace
 
 std::vector<std::string> stale_indexes() {
-    std::string database, combos;
-    std::vector<std::string> stale;
-    if (!read_whole("tarnelo3.dat", database)) return {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"};
-    read_whole("tlcombos.dat", combos);  // missing: no lines
+    FILE* database = tl_open("tarnelo3.dat", "rb");
+    if (!database) return {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"};
+    Compared sc{"tlsc.idx", sizeof(StrokeIndexEntry)}, rad{"tlrad.idx", sizeof(RadicalIndexEntry)},
+        py{"tlpy.idx", sizeof(PinyinIndexEntry)}, gb{"tlgb.idx", sizeof(GbIndexEntry)};
+    const long records = size_of(database) / long(sizeof(CharacterRecord));
+    for (Compared* c : {&sc, &rad, &py, &gb}) c->open(records);
+    static CharacterRecord block[kBlock];
+    int32_t at = 0;
+    for (long done = 0; done < records;) {
+        const size_t n = std::fread(block, sizeof block[0], kBlock, database);
+        for (size_t i = 0; i < n; ++i, at += int32_t(sizeof(CharacterRecord))) {
+            const CharacterRecord& r = block[i];
+            sc.add(StrokeIndexEntry{r.total_strokes, at});
+            rad.add(RadicalIndexEntry{r.rad_num, at});
+            PinyinIndexEntry p{};
+            copy_key(reinterpret_cast<uint8_t*>(p.pinyin), r.char_pinyin, sizeof p.pinyin);
+            p.coffset = at;
+            py.add(p);
+            GbIndexEntry g{};
+            copy_key(g.gbcode, r.gbcode, sizeof g.gbcode);
+            g.coffset = at;
+            gb.add(g);
+        }
+        for (Compared* c : {&sc, &rad, &py, &gb}) c->flush();
+        done += long(n);
+        if (n < kBlock) break;
+    }
+    tl_close(database);
 
-    std::string sc, rad, py, gb, dex;
-    const size_t records = database.size() / sizeof(CharacterRecord);
-    for (size_t k = 0; k < records; ++k) {
-        CharacterRecord r;
-        std::memcpy(&r, database.data() + k * sizeof r, sizeof r);
-        const int32_t at = int32_t(k * sizeof r);
-        append(sc, StrokeIndexEntry{r.total_strokes, at});
-        append(rad, RadicalIndexEntry{r.rad_num, at});
-        PinyinIndexEntry p{};
-        copy_key(reinterpret_cast<uint8_t*>(p.pinyin), r.char_pinyin, sizeof p.pinyin);
-        p.coffset = at;
-        append(py, p);
-        GbIndexEntry g{};
-        copy_key(g.gbcode, r.gbcode, sizeof g.gbcode);
-        g.coffset = at;
-        append(gb, g);
+    // A missing tlcombos.dat has no lines.
+    FILE* combos = tl_open("tlcombos.dat", "rb");
+    Compared dex{"tlcombos.dex", sizeof(ComboIndexEntry)};
+    dex.open(combos ? size_of(combos) / long(sizeof(ComboRecord)) : 0);
+    if (combos) {
+        static ComboRecord lines[kBlock];
+        int32_t line_at = 0;
+        size_t n;
+        while (dex.agrees && (n = std::fread(lines, sizeof lines[0], kBlock, combos)) > 0) {
+            for (size_t j = 0; j < n; ++j, line_at += int32_t(sizeof(ComboRecord)))
+                dex.add(ComboIndexEntry{line_at, lines[j].indexer});
+            dex.flush();
+        }
+        tl_close(combos);
     }
-    const size_t lines = combos.size() / sizeof(ComboRecord);
-    for (size_t j = 0; j < lines; ++j) {
-        int32_t owner;
-        std::memcpy(&owner, combos.data() + j * sizeof(ComboRecord), sizeof owner);
-        append(dex, ComboIndexEntry{int32_t(j * sizeof(ComboRecord)), owner});
-    }
-    const std::pair<const char*, const std::string*> expected[] = {
-        {"tlsc.idx", &sc}, {"tlrad.idx", &rad}, {"tlpy.idx", &py}, {"tlgb.idx", &gb}, {"tlcombos.dex", &dex}};
-    for (const auto& [name, want] : expected) {
-        std::string got;
-        if (!read_whole(name, got, long(want->size())) || got != *want) stale.push_back(name);
-    }
+
+    std::vector<std::string> stale;
+    for (const Compared* c : {&sc, &rad, &py, &gb, &dex})
+        if (!c->agrees) stale.push_back(c->name);
     return stale;
 }
