@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The user's entry point. `make` builds, `make run` starts tarnelo on your own
 # copy of the bundled dictionary, `make test` runs every test, `make deb`
 # builds a Debian package. V=1 shows every command's output.

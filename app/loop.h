@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The event loop and the command dispatcher. A command code is a ZoneId: a
 // click on a label and its Alt-key shortcut run the same command.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The life of the tarnelo process: start-up, title screen, shutdown, and the
 // program-wide state whose start values are given here.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The nearest stroke orders. With simulated drawings of the 3500 most frequent
 # characters at sigma 0, 5, 8 and 12 degrees: the share the exact search finds
 # and the share on the first screen of the nearest list (tlstrokesim --bench;

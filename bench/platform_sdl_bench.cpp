@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend's costs: the median time of one present (compose the
 // planes, convert through the palette, copy, present) and the CPU used while
 // the program waits for a key for 10 seconds. Needs a display; run it under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs platform_sdl_bench (present cost, idle CPU of the window backend) on a
 # private Xvfb display.  platform_sdl_bench.sh BUILD_DIR
 set -uo pipefail

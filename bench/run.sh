@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every benchmark: the programs built from bench/*_bench.cpp and the
 # scripts bench/*_bench.sh. Each prints its own figures.
 set -uo pipefail

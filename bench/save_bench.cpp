@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cost of a save as the user waits for it: a corrected record with its
 // index entries, and a new compound word with its entry, each through the
 // journal with every file synced. Median, minimum and maximum of 20 on a copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Time of each lookup route from the entered key to the grid drawn (headless),
 // on the bundled dictionary and on a generated one of 1,000,000 records, side
 // by side with a bare floor: one read of the whole index, then the compare of

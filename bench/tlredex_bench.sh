@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Times tlredex on a generated dictionary of 1,000,000 records and 500,000
 # compound-word lines against cp of the same database, both with the files in
 # the page cache; best of five runs each. Prints both times and the ratio.

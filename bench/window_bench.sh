@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real window's costs, measured on the built tarnelo with a copy of the
 # bundled dictionary on a private Xvfb (1600x1200, so the picture is shown at
 # scale 2):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file layer both programs use for every data-file access. Each call is one
 // "operation" that the fault injector can make fail (tests walk N upward through
 // a save or a rebuild). A null stream (a file that failed to open) behaves as an

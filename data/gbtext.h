@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GB 2312 and UTF-8: the dictionary stores characters as GB 2312 codes, the
 // desktop (clipboard, terminal) speaks UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether the five indexes are what a rebuild (tlredex) would make of the two
 // data files of the current directory: one entry per record of tarnelo3.dat
 // in tlsc.idx, tlrad.idx, tlpy.idx and tlgb.idx, one per line of tlcombos.dat

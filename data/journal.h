@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole saves. A save is several writes to several files (the record, its
 // index entries, a compound-word line and its index entry); a crash or a
 // failed write between them would leave a mix. So a save first plans its

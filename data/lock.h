@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One writer per dictionary: tarnelo and tlredex each hold an exclusive
 // advisory lock (flock) on the current directory's tarnelo3.dat for as long
 // as they may write to it. The kernel releases the lock when its holder ends,

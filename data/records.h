@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // On-disk record types of the dictionary files. Every file is a plain array of
 // fixed-size records with no header; record k starts at k * sizeof(record).
 // Integers are little-endian two's complement. The structs are packed and read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The eleven data-file streams of tarnelo, opened once at start-up
 // (open_data_files, app/startup) and kept open for the whole run. A stream that
 // failed to open stays nullptr; the file layer then treats it as empty.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the desktop icon from the program's own title glyphs.
 
     make-icon.py FONT24 OUT_DIR

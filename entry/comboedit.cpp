@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word line editor: one line of the panel typed over in place,
 // hanzi inserted from the entry shown ("[Write]"), lookups that return into the
 // line, and the writing of new and edited lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word line editor and the writing of lines.
 #pragma once
 #include <cstdint>

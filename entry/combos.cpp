@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word panel: the lines of tlcombos.dat that one character owns,
 // ten to a page and five pages, in the panel window (screen rows 3-23,
 // columns 40-80). Line n of a page stands at window row 2n - 1; byte i of a

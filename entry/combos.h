@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word panel: a character's lines of tlcombos.dat, ten to a page,
 // five pages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The edit menu: the menu bar, the edit commands of the dispatcher and the save
 // of a record with its index entries.
 #include "entry/edit.h"

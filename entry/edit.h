@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Editing entries: the edit menu, the field editor, the save, and the flags of
 // editing (their transitions are tabled where each is set).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The field editor: the five fields of the entry under edit typed over the
 // entry view in the message window.
 #include "entry/fieldedit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The field editor over the entry view: GB code, radical number, pinyin, tone
 // and meaning of the entry under edit (edit_record).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tarnelo3.rad as the input: the chart drawn with its zones, the radical search
 // from cells inside and past the chart, find_radical for numbers the chart may
 // or may not carry, and the entries and grid cells that draw a radical.

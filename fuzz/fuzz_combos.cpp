@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlcombos.dat and tlcombos.dex (split by the first two bytes) as the input:
 // the lines of several owners collected, every page shown, a character of the
 // page looked up, and the panel browsed and a line opened in the editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tarnelo3.dat as the input, with index files that match it: the record count,
 // the entry view of every record and of offsets no record has, the searches by
 // a record's own keys with their grids, and the search by drawn strokes.

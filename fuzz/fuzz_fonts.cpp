@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tarnelo.f24 or tarnelo.f16 (the first byte's low bit chooses) as the rest of
 // the input: glyphs of codes inside, at the edges of and outside the layout,
 // and of codes taken from the input, drawn where the program draws them; the

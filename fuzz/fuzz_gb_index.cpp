@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlgb.idx as the input: GB-code searches over the standard database, and the
 // entry of every cell they draw.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlpy.idx as the input: pinyin searches typed at the prompt over the standard
 // database, and the entry of every cell they draw.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlrad.idx as the input: the radical search from chart cells over the
 // standard database, and the entry of every cell it draws.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rebuilder as a whole: tarnelo3.dat and tlcombos.dat (split by the first
 // two bytes) as the input, stale index files in place. Afterwards every index
 // must hold exactly one entry per whole record, in data-file order.

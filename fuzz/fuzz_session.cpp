@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole tarnelo session on damaged data files. The input is a list of
 // patches to the standard dictionary, each
 //   byte 0      file (index into kFiles)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlsc.idx as the input: searches by stroke count and by drawn strokes over the
 // standard database, and the entry of every cell they draw.
 #include <cstring>

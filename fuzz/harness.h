@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every fuzz target shares: a private working directory that holds a
 // valid dictionary (the standard test fixture), the fuzzed bytes put in place
 // of one or more of its files, and a fresh tarnelo per input whose waits for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the committed seed corpus of the fuzz targets (fuzz/corpus/<target>/)
 // from the standard test fixture, so the seeds always match the fixture the
 // targets fill the other files from. Run: fuzz_make_seeds <fuzz/corpus>.

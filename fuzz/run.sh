@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every fuzz target of a fuzz build for a given time and reports, per
 # target, the executions and the findings (crash, leak, timeout and
 # out-of-memory inputs, kept in <build>/fuzz-findings/<target>/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stroke classifier: the direction from press to release as one of the
 // stroke classes '1'-'5' stored in the database's stroke sequences.
 #pragma once

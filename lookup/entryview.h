@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dictionary entry view in the message window.
 #pragma once
 #include "data/records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scans behind every lookup, free of the screen: the window's searches and
 // tlfind list the same records in the same order. Each scan reads its index
 // from the first entry, one entry at a time, until a read delivers less than a

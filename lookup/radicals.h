@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The radical chart and the current radical record.
 #pragma once
 #include <cstdint>

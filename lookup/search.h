@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index searches and the result grid.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stroke pad: strokes drawn with the mouse, reduced to classes '1'-'5' by
 // the direction from press to release, and the search by stroke order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Copy and paste: the entry's character goes to the desktop's clipboard as
 // UTF-8; a character pasted in is looked up as the Guobiao route looks up a
 // code. The headless backend keeps a clipboard of its own.

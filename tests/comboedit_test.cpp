@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word line editor's keys and clicks, seen through what a save
 // then appends for a new line of 大 (which owns no lines in the fixture).
 #include <gtest/gtest.h>

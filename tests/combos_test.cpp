@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word panel: listing a character's lines, paging, the cursor
 // loop that opens a line for editing, and looking up the characters of a line.
 #include <gtest/gtest.h>

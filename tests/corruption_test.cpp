@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damaged data files: bytes patched at known offsets of the small standard
 // dictionary, files cut short or emptied. Whatever the damage, tarnelo goes
 // on to the end of the user's input and shows a message or an empty result;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Checks of the committed dictionary in dict/: what the program relies on
 // holds for every record, glyph and line, not only for a sample.
 #include <gtest/gtest.h>

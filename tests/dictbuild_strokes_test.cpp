@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stroke classes from stroke names and medians: one class per kind of stroke,
 // and the review of characters whose two sources disagree.
 #include <gtest/gtest.h>

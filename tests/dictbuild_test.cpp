@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dictionary builder's rules, on a few characters of source excerpts in
 // tests/fixtures/dictbuild (so the packages themselves are never needed).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Editing an entry and its compound words, and saving in place: which bytes of
 // which files a save changes, the field editor's keys, lines waiting for a save
 // while the panel is paged, lookups from the line editor, and failed writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding by English (Alt-F): a word of the meaning, whole and case-blind; a
 // sense that is the word comes first, then a meaning that starts with it, then
 // the rest, each in database order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dictionary entry in the message window: every item at its place and
 // colour, the buttons by state, the images, and records that cannot be read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An index that cannot be read is reported in the message window, whatever
 // text window the search left current: the menu bar on row 1 and the
 // compound-word panel keep what they show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // I/O faults: the file layer fails its Nth operation (open, seek, read, write,
 // flush), N walked upward through a whole save and a whole rebuild until the
 // operation fails no more. After each run every file holds, byte for byte,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help screen (F1): what it shows, and that the key or click ending it
 // brings back the screen it covered, pixel for pixel, with its zones, its text
 // and its drawing state, and runs nothing.

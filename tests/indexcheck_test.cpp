@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The start-up's comparison of the indexes with the data files: what a
 // rebuild would write, byte for byte.
 #include <gtest/gtest.h>

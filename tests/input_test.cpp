@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Input that arrives while a command runs: clicks are lost (they were aimed
 // at the screen before the command), keys are kept, and a field's discard of
 // type-ahead also takes the keys still waiting in the window backend.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make install into a temporary DESTDIR, with a prefix and a HOME that hold
 # blanks; the programs' --help and --version; the installed tlredex in a copy
 # of the shipped dictionary; the launcher tarnelo-start (its per-user copy,

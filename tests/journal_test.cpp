@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole saves across a crash: the program is killed at each operation of a
 // save in turn; the next start finds every file as it was before the save or
 // as the save makes it, never a mix, and no journal left.

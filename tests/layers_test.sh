@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The source folders are layers, each using only those below it:
 #   data <- ui <- lookup <- entry <- app
 # (ui/sdl and ui/headless are part of ui; tlredex uses data alone). Fails on

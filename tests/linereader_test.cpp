@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line editor and the four fields, driven with scripted keys and clicks
 // outside the event loop.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One writer per dictionary: while another process holds tarnelo3.dat's lock,
 // tarnelo looks things up but refuses to save, and says so.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lookup routes as a user meets them: a prompt or the radical chart, the
 // result grid, the entry of a single match.
 #include <gtest/gtest.h>

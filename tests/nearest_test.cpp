@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The nearest stroke orders: the weighted distance between a drawn and a
 // stored sequence, the list it orders, and what it finds in the bundled
 // dictionary for strokes a hand draws off their stored class.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small program on the real window backend for the window test: draws a
 // known picture, logs every pointer-handler call and every key it reads, and
 // on 'd' dumps the picture it composed so a screenshot can be compared.

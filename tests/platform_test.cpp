@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display adapter, the text layer, the keyboard and the mouse driver on
 // the headless backend.
 #include <gtest/gtest.h>

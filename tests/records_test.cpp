@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The on-disk record layouts: bytes as they lie in the files, written out by
 // hand, read into each record type and written back unchanged. Catches a
 // field at the wrong offset, a wrong width or signedness, and a missing or

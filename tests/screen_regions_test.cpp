@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen regions' exact edges: each clearing paints its rectangle, one
 // pixel in from the drawing origin, resets the zones it covers and leaves its
 // neighbours alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files that are not regular files: a FIFO, a device, a directory in the
 // place of one of the dictionary's files is reported and treated as missing.
 // Nothing blocks or spins: each session runs in a child under a time limit.

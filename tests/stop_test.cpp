@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIGTERM and SIGINT end tarnelo through its shutdown: the files closed, the
 // lock released, even when the signal comes during a command.
 #include <gtest/gtest.h>

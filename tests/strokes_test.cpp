@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stroke pad in use: strokes dragged with the headless pointer, the trace
 // and the sequence the user sees, and the search by stroke order.
 #include <gtest/gtest.h>

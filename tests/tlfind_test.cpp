@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlfind as a script or a terminal user meets it: the records of each lookup
 // in the window's order, one a line in UTF-8, and an exit status that says
 // found, nothing found, or trouble.

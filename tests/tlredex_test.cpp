@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index rebuilder on small fixture directories: the bytes of every index
 // it writes, its console texts and exit statuses, what it leaves alone, what
 // survives a run that fails or is killed, and --check.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Input during a long command in the real window under Xvfb: a click made
 # while a search by English reads a large database is lost (it was aimed at the
 # screen before the search), while a key typed meanwhile is kept. The key is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Copy and paste through the X selections, in the real window under Xvfb: the
 # entry of 山, Ctrl+C, and the clipboard and the primary selection hold 山;
 # 岳 put on the clipboard by another program, Ctrl+V, and its entry is shown

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # An editing session in the real window under Xvfb, on a copy of the bundled
 # dictionary with fresh indexes: 亩 is found by its pinyin, its meaning is
 # corrected in the field editor and saved with a click on "sAve"; then, from

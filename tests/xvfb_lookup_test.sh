@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The pinyin route in the real window under Xvfb: Alt-P, type a reading, Enter,
 # the grid of its two characters appears; a click on a cell shows that entry.
 # Runs on a three-record dictionary written here whose 24-dot font gives each

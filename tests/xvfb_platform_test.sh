@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window backend under Xvfb at scale 2: the demo draws a known picture;
 # clicks at the screen's corners reach the pointer handler as cells (1,1) and
 # (30,80); a drag arrives as press, movements with the button held, release;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Looks up 木 by drawing in the real window: four strokes dragged with xdotool
 # under Xvfb, then eXit/done; the screenshot must show 木's glyph, in its grid
 # cell or in the entry view, pixel for pixel as the 24-dot font has it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real window under Xvfb: tarnelo on a copy of the bundled dictionary (with
 # indexes made by the built tlredex) shows the title screen, a key brings the
 # lookup screen, ESC returns to the title and a second ESC ends the program with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window at the screen sizes of a table, under Xvfb with no window
 # manager: the first window's size; in it, in full screen (Alt+Enter) and back
 # in it again, the picture's place and content measured in screenshots, clicks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window under a window manager (openbox) on a 1366x768 screen: maximised
 # by the window manager, full screen by Alt+Enter, full screen by the window
 # manager's own state, and back each time; in each the picture is placed and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hot-zone map, the pointer handler and the layer over the mouse driver.
 #include <gtest/gtest.h>
 

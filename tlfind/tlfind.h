@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlfind: the lookups of tarnelo on the command line. It reads the data files
 // and indexes of a dictionary directory and writes the records found, one a
 // line in UTF-8: character, pinyin with its tone, meaning (tab-separated). It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlredex: rebuilds the four character indexes from tarnelo3.dat and
 // tlcombos.dex from tlcombos.dat, or (--check) compares them with what a
 // rebuild would write. Each index is written strictly in data-file order, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index rebuilder: writes tlsc.idx, tlrad.idx, tlpy.idx, tlgb.idx from
 // tarnelo3.dat and tlcombos.dex from tlcombos.dat, in data-file order, in the
 // current directory. Messages go to standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dictionary builder: turns the open data sources (Unihan, CC-CEDICT, Jun
 // Da's character frequencies, the Leiden word frequencies, hanzi-writer-data's
 // stroke medians, cnchar's stroke names, two fonts) into the five bundled data

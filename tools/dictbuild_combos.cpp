@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compound-word lines of tlcombos.dat.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two GB 2312 bitmap fonts and the radical chart, rendered with FreeType.
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The readings of a character and the meaning of each reading.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stroke classes of a character from its stroke names (cnchar-order) and its
 // centre lines (hanzi-writer-data medians), and the review of the characters
 // where the two disagree.

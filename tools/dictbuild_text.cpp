@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text rules of the dictionary builder and the parsers of its sources.
 #include <bzlib.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts an 8x16 PSF1 console font of 256 glyphs into ui/font8x16.inc:
 256 glyphs x 16 bytes, one byte a pixel row, bit 7 leftmost.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # `make run`: starts the tarnelo of BUILD in your own copy of the dictionary,
 # the one the installed program uses too: $XDG_DATA_HOME/tarnelo
 # (~/.local/share/tarnelo by default), out of reach of make clean and git

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tldictbuild: writes tarnelo3.dat, tarnelo3.rad, tarnelo.f24, tarnelo.f16 and
 // tlcombos.dat from the open data sources (run by `make dict`), and
 // stroke-review.txt, the characters whose stroke names and medians disagree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tlstrokesim: simulated hands on the stroke pad, for the costs of the nearest
 // stroke orders (lookup/find.h) and the figures of bench/nearest_bench.sh.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UTF-8 to code points and back, for the builder's sources (which are all
 // UTF-8). Malformed bytes decode as U+FFFD.
 #pragma once

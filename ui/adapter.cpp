@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The portable display adapter: four planes of video memory with the map-mask,
 // mode and bit-mask registers and the latches, the drawing operations on top of
 // them, and the text layer (text window, position, colour, console output in

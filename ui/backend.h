@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the portable adapter needs from a backend (ui/sdl or ui/headless).
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Chinese characters and radicals drawn straight into video memory, a byte
 // (eight pixels) at a time; x is used as x / 8. Callers hide the pointer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless backend's script: input that tests queue before running the
 // program, and views of what the program showed. When the program waits for
 // input and the script is used up, the backend throws ScriptDone; platform_exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard and console services: a type-ahead queue filled by the backend,
 // one held-back key in front of it, and the bell.
 #include <cstddef>

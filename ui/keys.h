@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key codes as the keyboard delivers them: a plain key as one byte, an
 // extended key (arrows, Page keys, Alt+letter) as 0 followed by its set-1 scan
 // code.

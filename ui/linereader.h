@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line editor every typed input goes through, the four fields built on it
 // and the two on-screen key pads whose keys type by click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pointer handler and the program's thin layer over the mouse driver.
 #include "ui/mouse.h"
 

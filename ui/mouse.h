@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pointer: the handler the mouse driver calls, the pointer record it
 // writes, and the program's services over the driver (show, hide, move, limit).
 #pragma once

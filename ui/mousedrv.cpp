@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver: pointer state, limits, visibility and the event handler.
 // Backends feed raw events through mouse_event; the driver clamps them to the
 // screen and to the limits in force, then calls the installed handler for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform services tarnelo draws, reads keys and follows the pointer
 // through: a 640x480 16-colour screen with a text layer, the four-plane video
 // memory of the adapter, a mouse driver and a PC keyboard. The portable parts

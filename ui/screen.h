@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen layer below the features: the fixed regions (menu bar on row 1,
 // work area on rows 2-24, message window on rows 25-30), the error report, and
 // the screen-mode state that every subsystem reads. Each clearing resets the

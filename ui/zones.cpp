@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hot-zone map: which zone each text cell of the screen belongs to.
 #include "ui/zones.h"
 

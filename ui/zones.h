@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hot-zone map: every clickable thing on the screen is a rectangle of text
 // cells registered under a ZoneId; the pointer handler (ui/mouse.h) turns a
 // pointer event into the zone under it (the current zone), which the event loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes a synthetic dictionary for the rebuild benchmark into the current
 // directory: tarnelo3.dat with N records and tlcombos.dat with M lines.
 //   gendb N M

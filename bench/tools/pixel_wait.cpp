@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The X side of bench/window_bench.sh: finds the program's window, sends it
 // keys, clicks and pointer motion through the XTEST extension, and times how
 // long the window's pixels take to change. Also samples a process's CPU and

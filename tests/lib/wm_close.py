@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Asks an X window to close as a window manager does: a WM_PROTOCOLS client
 message carrying WM_DELETE_WINDOW. Without a window manager under Xvfb this is
 the only way to press a window's close button. Usage: wm_close.py WINDOW_ID"""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the real-window tests (sourced, not run): a private Xvfb server, a
 # program started under it, its window found and focused, input at the
 # window's logical 640x480 coordinates, screenshots sampled back to 640x480

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots of tarnelo for the documentation: runs the program headless on a
 // copy of the bundled dictionary with scripted input and writes each screen as
 // docs/screens/<name>.png.

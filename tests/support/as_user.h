@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code run in a child process: for tests that change what only a process of
 // its own may change (its user, its resource limits), and for those that must
 // run as an ordinary user although the tests run as root.

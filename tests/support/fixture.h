@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small fixture dictionaries for tests, written into a fresh temporary
 // directory that becomes the current directory for the test's lifetime.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the lookup and entry-view tests: a session brought to the lookup
 // screen, a field harness without the event loop, and checks of what a 24x24
 // image cell shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Headless sessions of tarnelo: a fresh program, a script of input, a run
 // until the script is used up or the program ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless backend: an in-memory 640x480 screen, input from a script that
 // tests queue before running the program, and views of what the program
 // showed (pixels, the characters written on each row, beeps, PNG dumps).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Translation of the window system's keyboard events into the bytes a PC
 // keyboard delivers: plain keys as one byte, extended keys as 0 and the set-1
 // scan code. Pure functions over SDL's numeric scancodes (stable values, so no

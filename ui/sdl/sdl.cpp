@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL2 backend: a real window showing the planes as large as the window
 // allows, the program's own arrow pointer, keyboard and pointer input turned
 // into PC keyboard bytes and mouse-driver events, and a short tone for the bell.
