@@ -16,7 +16,7 @@ namespace {
 // a whole block, whose whole entries are the last.
 template <class Entry, class Each>
 void each_entry(FILE* index, long records, Each each) {
-    constexpr size_t kBlock = 4096;
+    constexpr size_t kBlock = 32768;
     static Entry block[kBlock];
     long n = 0;
     while (n < records) {
