@@ -134,6 +134,12 @@ bool tl_flush(FILE* f) {
     return std::fflush(f) == 0;
 }
 
+int64_t tl_size(FILE* f) {
+    if (!f) return 0;
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
 long tl_length(FILE* f) {
     if (!f) return 0;
     if (!tl_seek(f, 0, SEEK_END)) return -1;

@@ -26,6 +26,9 @@ bool tl_flush(FILE* f);
 // Length of the file in bytes (seek to end, tell, seek back to 0); 0 for a null
 // stream, -1 when the seeks fail.
 long tl_length(FILE* f);
+// Length of the file in bytes from its descriptor, not moving the stream and
+// not counted as an operation; 0 for a null stream, -1 when it cannot be taken.
+int64_t tl_size(FILE* f);
 
 // A file offset taken from a file (coffset, combodexoffset, indexer) is only
 // used after this check: non-negative, a multiple of size, and a whole record

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/indexcheck.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +21,6 @@ void copy_key(uint8_t* to, const void* from, size_t n) {
     }
 }
 
-long size_of(FILE* f) {
-    struct stat st;
-    return f && fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
-}
-
 // An index being compared with what its data file makes of it, a block at a
 // time: what the data file's records give is appended to want, and compared
 // with the same number of bytes of the index when the block ends.
@@ -45,7 +38,7 @@ struct Compared {
         f = tl_open(name, "rb");
         // An index of another length than one entry per record disagrees,
         // and is not read.
-        agrees = f && size_of(f) == records * long(entry);
+        agrees = f && tl_size(f) == int64_t(records) * int64_t(entry);
     }
     void flush() {
         if (agrees && !want.empty()) {
@@ -70,7 +63,7 @@ std::vector<std::string> stale_indexes() {
     if (!database) return {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"};
     Compared sc{"tlsc.idx", sizeof(StrokeIndexEntry)}, rad{"tlrad.idx", sizeof(RadicalIndexEntry)},
         py{"tlpy.idx", sizeof(PinyinIndexEntry)}, gb{"tlgb.idx", sizeof(GbIndexEntry)};
-    const long records = size_of(database) / long(sizeof(CharacterRecord));
+    const long records = tl_size(database) / long(sizeof(CharacterRecord));
     for (Compared* c : {&sc, &rad, &py, &gb}) c->open(records);
     static CharacterRecord block[kBlock];
     int32_t at = 0;
@@ -98,7 +91,7 @@ std::vector<std::string> stale_indexes() {
     // A missing tlcombos.dat has no lines.
     FILE* combos = tl_open("tlcombos.dat", "rb");
     Compared dex{"tlcombos.dex", sizeof(ComboIndexEntry)};
-    dex.open(combos ? size_of(combos) / long(sizeof(ComboRecord)) : 0);
+    dex.open(combos ? tl_size(combos) / long(sizeof(ComboRecord)) : 0);
     if (combos) {
         static ComboRecord lines[kBlock];
         int32_t line_at = 0;

@@ -144,11 +144,6 @@ void remove_journal() {
     sync_directory();
 }
 
-long length_of(FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
-}
-
 // The streams of the files a save touches, each opened once for reading and
 // writing, by name.
 struct OpenFiles {
@@ -196,7 +191,7 @@ bool roll_back(const std::vector<Undo>& undo) {
             ok = false;
             continue;
         }
-        if (length_of(f) > u.old_length && ftruncate(fileno(f), off_t(u.old_length)) != 0) ok = false;
+        if (tl_size(f) > u.old_length && ftruncate(fileno(f), off_t(u.old_length)) != 0) ok = false;
     }
     return files.sync_all() && ok;
 }
@@ -231,7 +226,7 @@ SaveResult save_commit(SaveFailed on_failure) {
         for (auto& [n, len] : lengths)
             if (n == w.name) old_length = len;
         if (old_length < 0) {
-            old_length = length_of(f);
+            old_length = tl_size(f);
             if (old_length < 0) {
                 if (on_failure) on_failure(w.name.c_str(), true);
                 return SAVE_NOT_STARTED;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/streams.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "data/fileio.h"
@@ -31,21 +29,21 @@ void close_data_files() {
     unlock_dictionary();
 }
 
-RecordRead read_character(RecordOffset offset, CharacterRecord& out) {
-    // The length from the descriptor and one positioned read: a grid reads a
-    // record a cell, and seeks on the buffered stream would refill its buffer
-    // each time. The stream itself is never written (saves go through the
-    // journal's own streams), so it holds nothing the descriptor lacks.
-    struct stat st;
-    if (offset < 0 || offset % RecordOffset(sizeof out) != 0 || !xcharfileptr ||
-        fstat(fileno(xcharfileptr), &st) != 0 || int64_t(offset) + int64_t(sizeof out) > int64_t(st.st_size)) {
+RecordRead read_record(FILE* database, RecordOffset offset, CharacterRecord& out, int64_t length) {
+    if (length < 0) length = tl_size(database);
+    if (!database || offset < 0 || offset % RecordOffset(sizeof out) != 0 ||
+        int64_t(offset) + int64_t(sizeof out) > length) {
         errno = EINVAL;
         return RECORD_MISSING;
     }
     CharacterRecord got;
-    const long n = tl_pread(xcharfileptr, &got, sizeof got, offset);
+    const long n = tl_pread(database, &got, sizeof got, offset);
     if (n < 0) return RECORD_SEEK_FAILED;
     if (n != long(sizeof got)) return RECORD_SHORT;
     out = got;
     return RECORD_READ;
 }
+
+// tarnelo's database stream is never written (saves go through the journal's
+// own streams), so it holds nothing its descriptor lacks.
+RecordRead read_character(RecordOffset offset, CharacterRecord& out) { return read_record(xcharfileptr, offset, out); }

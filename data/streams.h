@@ -30,6 +30,10 @@ enum RecordRead {
     RECORD_SEEK_FAILED,  // errno says why
     RECORD_SHORT,        // the read delivered less than a record
 };
-// Reads the record at offset into out, which is left untouched unless the
-// whole record was read.
+// Reads the record at offset of the database stream into out, which is left
+// untouched unless the whole record was read: the length from the descriptor
+// (or length, when the caller has it already) and one positioned read, so
+// the stream's buffer is never refilled for one record.
+RecordRead read_record(FILE* database, RecordOffset offset, CharacterRecord& out, int64_t length = -1);
+// The same from tarnelo's database stream.
 RecordRead read_character(RecordOffset offset, CharacterRecord& out);

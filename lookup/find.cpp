@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "lookup/find.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/streams.h"
 #include "lookup/stroke_weights.h"
 
 namespace {
@@ -115,21 +114,19 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
     if (!tl_seek(index, 0) && on_seek_failed) on_seek_failed(true);
     if (count == 0) return;
     // The database's length once; each candidate is then one positioned read.
-    struct stat st;
-    const int64_t length = database && fstat(fileno(database), &st) == 0 ? int64_t(st.st_size) : 0;
+    const int64_t length = std::max<int64_t>(0, tl_size(database));
     each_entry<StrokeIndexEntry>(index, records, [&](const StrokeIndexEntry& e) {
-        const int64_t at = e.coffset;
         if (e.total_strokes != count) return;
-        // An offset from a damaged index names no record: never a match.
-        if (at < 0 || at % int64_t(sizeof(CharacterRecord)) != 0 || at + int64_t(sizeof(CharacterRecord)) > length)
-            return;
+        const RecordOffset at = e.coffset;
+        // An offset from a damaged index names no record, and a short read no
+        // whole one: neither is ever a match.
         CharacterRecord record;
-        const long got = tl_pread(database, &record, sizeof record, at);
-        if (got < 0 && on_seek_failed) on_seek_failed(false);
-        if (got != long(sizeof record)) return;
+        const RecordRead got = read_record(database, at, record, length);
+        if (got == RECORD_SEEK_FAILED && on_seek_failed) on_seek_failed(false);
+        if (got != RECORD_READ) return;
         // Bounded: a damaged record may lack its NUL; drawn never does, so
         // 35 bytes always decide.
-        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(RecordOffset(at));
+        if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(at);
     });
 }
 
@@ -189,9 +186,7 @@ bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& o
 }
 
 long database_records(FILE* database) {
-    struct stat st;
-    if (!database || fstat(fileno(database), &st) != 0) return 0;
-    return long(st.st_size / off_t(sizeof(CharacterRecord)));
+    return long(std::max<int64_t>(0, tl_size(database)) / int64_t(sizeof(CharacterRecord)));
 }
 
 int stroke_distance(const char* drawn, const char* stored, size_t stored_size, const StrokeCosts& costs) {

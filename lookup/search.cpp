@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "data/fileio.h"
@@ -58,27 +59,13 @@ int32_t result_capacity() {
     return std::min({by_ids, on_screen, kListSize});
 }
 
-void add_result(RecordOffset offset) {
-    int32_t capacity = result_capacity();
-    // An empty list with room to spare means this is the search's first match,
-    // whoever emptied the list.
-    if (results.count == 0 && capacity > 0) {
-        results_matched = 0;
-        results_first = 0;
-        all_matches.clear();
-    }
-    ++results_matched;
-    all_matches.push_back(offset);
-    if (results.count < capacity) results.offsets[results.count++] = offset;
-}
-
-void set_results(const std::vector<RecordOffset>& found) {
+void set_results(std::vector<RecordOffset> found) {
     start_results();
     const int32_t capacity = result_capacity();
-    all_matches = found;
-    results_matched = int32_t(found.size());
-    results.count = std::min<int32_t>(std::max(capacity, 0), int32_t(found.size()));
-    std::copy_n(found.begin(), results.count, results.offsets);
+    all_matches = std::move(found);
+    results_matched = int32_t(all_matches.size());
+    results.count = std::min<int32_t>(std::max(capacity, 0), results_matched);
+    std::copy_n(all_matches.begin(), results.count, results.offsets);
 }
 
 bool page_results(int direction) {
@@ -113,7 +100,7 @@ void search_radical() {
     }
     std::vector<RecordOffset> found;
     report_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, found), "Radical index seek error");
-    set_results(found);
+    set_results(std::move(found));
     show_results();
 }
 
@@ -133,7 +120,7 @@ void search_pinyin() {
     }
     std::vector<RecordOffset> found;
     report_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, found), "Pinyin index seek error");
-    set_results(found);
+    set_results(std::move(found));
     show_results();
 }
 
@@ -145,7 +132,7 @@ void search_stroke_count(int16_t n) {
     }
     std::vector<RecordOffset> found;
     report_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, found), "Stroke-count index seek error");
-    set_results(found);
+    set_results(std::move(found));
     show_results();
 }
 
@@ -159,7 +146,7 @@ void search_gbcode(const uint8_t* code) {
     }
     std::vector<RecordOffset> found;
     report_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, found), "Guobiao index seek error");
-    set_results(found);
+    set_results(std::move(found));
     show_results();
 }
 
@@ -183,7 +170,7 @@ void search_english() {
         error_report("main dbf read error");
         wait_for_key();
     }
-    set_results(found);
+    set_results(std::move(found));
     show_results();
 }
 

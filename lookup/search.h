@@ -25,11 +25,9 @@ extern int32_t results_first;
 // cells stay on the screen (19 columns of 11, or 9 beside the compound-word
 // panel), and never more than the list holds.
 int32_t result_capacity();
-// Counts a match of the running search and keeps it when there is room.
-void add_result(RecordOffset offset);
 // The matches of a search, in order, as the results: the first screen of them
 // becomes the list of cells.
-void set_results(const std::vector<RecordOffset>& found);
+void set_results(std::vector<RecordOffset> found);
 
 void search_radical();               // the chart cell is current_zone
 void search_pinyin();

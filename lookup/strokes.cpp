@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "data/fileio.h"
@@ -145,7 +146,7 @@ void search_stroke_order() {
     std::memcpy(searched_strokes, drawn_strokes, sizeof searched_strokes);
     std::vector<RecordOffset> found;
     scan_stroke_order(xscidxptr, database_records(xcharfileptr), xcharfileptr, drawn_strokes, found, report_seek);
-    set_results(found);
+    set_results(std::move(found));
 
     if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {
         open_message_window();
@@ -166,7 +167,7 @@ void search_nearest_strokes() {
     }
     std::vector<RecordOffset> found;
     for (const NearMatch& m : near) found.push_back(m.offset);
-    set_results(found);
+    set_results(std::move(found));
     if (near.empty()) {
         open_message_window();
         beep();

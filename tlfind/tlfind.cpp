@@ -15,6 +15,7 @@
 #include "data/fileio.h"
 #include "data/gbtext.h"
 #include "data/records.h"
+#include "data/streams.h"
 #include "lookup/find.h"
 
 namespace {
@@ -214,11 +215,6 @@ std::string default_dir() {
     return "";
 }
 
-long file_length(FILE* f) {
-    struct stat st;
-    return f && fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
-}
-
 bool open_file(const std::string& dir, const char* name, FILE*& f, FILE* err) {
     const std::string path = dir + "/" + name;
     f = tl_open(path.c_str(), "rb");
@@ -235,8 +231,8 @@ bool open_index(Files& files, const char* name, size_t entry, FILE* data, size_t
                      files.dir.c_str());
         return false;
     }
-    const long records = file_length(data) / long(record);
-    if (file_length(files.index) != records * long(entry)) {
+    const long records = tl_size(data) / long(record);
+    if (tl_size(files.index) != records * long(entry)) {
         std::fprintf(err, "tlfind: %s/%s does not fit its data file: run tlredex in %s\n", files.dir.c_str(),
                      name, files.dir.c_str());
         return false;
@@ -244,10 +240,6 @@ bool open_index(Files& files, const char* name, size_t entry, FILE* data, size_t
     return true;
 }
 
-bool read_record(FILE* database, RecordOffset offset, CharacterRecord& r) {
-    return tl_valid_offset(database, offset, sizeof r) && tl_seek(database, offset) &&
-           tl_read(&r, sizeof r, database) == sizeof r;
-}
 
 // ---- Output ------------------------------------------------------------------
 
@@ -386,7 +378,7 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     for (RecordOffset offset : found) {
         if (o.limit >= 0 && printed >= o.limit) break;
         CharacterRecord r;
-        if (!read_record(files.database, offset, r)) continue;  // a damaged index entry
+        if (read_record(files.database, offset, r) != RECORD_READ) continue;  // a damaged index entry
         print_record(out, r);
         if (o.lookup == CHAR) print_combos(out, files, offset);
         ++printed;

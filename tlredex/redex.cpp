@@ -275,9 +275,8 @@ void too_large(const char* source) {
 }
 
 bool fits_offset_limit(FILE* f, size_t record_size) {
-    struct stat st;
-    return fstat(fileno(f), &st) != 0 || int64_t(st.st_size) / int64_t(record_size) <=
-                                             records_within_limit(record_size);
+    const int64_t size = tl_size(f);
+    return size < 0 || size / int64_t(record_size) <= records_within_limit(record_size);
 }
 
 // A pass that could not read its data file to the end: its indexes fail.
