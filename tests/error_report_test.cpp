@@ -49,12 +49,6 @@ const std::vector<Route> kRoutes = {
      }},
 };
 
-bool message_window_shows(const std::string& text) {
-    for (int row = MESSAGE_TOP; row <= MESSAGE_BOTTOM; ++row)
-        if (screen_row(row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 class ErrorReport : public ::testing::Test {
 protected:
     FixtureDir dir;
@@ -88,7 +82,7 @@ TEST_F(ErrorReport, FailedSeeksOfEverySearchLeaveTheMenuBar) {
                 if (err.find(route.errors[e]) == std::string::npos) continue;
                 reported[e] = true;
                 if (status == -1) {  // waiting for the key that ends the report
-                    EXPECT_TRUE(message_window_shows(route.errors[e]))
+                    EXPECT_TRUE(screen_shows(route.errors[e], MESSAGE_TOP, MESSAGE_BOTTOM))
                         << route.name << ", operation " << n << " failing";
                 }
             }
@@ -119,7 +113,7 @@ TEST_F(ErrorReport, FailedSeekBesideThePanelLeavesThePanel) {
 
     for (int row = 3; row <= 23; ++row)
         EXPECT_EQ(headless_text_row(row).substr(39), panel[size_t(row - 3)]) << "panel row " << row - 2;
-    EXPECT_TRUE(message_window_shows("Guobiao index seek error"));
+    EXPECT_TRUE(screen_shows("Guobiao index seek error", MESSAGE_TOP, MESSAGE_BOTTOM));
 }
 
 }  // namespace

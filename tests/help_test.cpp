@@ -65,12 +65,6 @@ void draw_probe() {
     fill_rect(300, 200, 340, 230);
 }
 
-bool screen_has(const std::string& text) {
-    for (int r = 1; r <= 30; ++r)
-        if (headless_text_row(r).find(text) != std::string::npos) return true;
-    return false;
-}
-
 void look_up_zhong() {
     script_alt('g');
     script_text("d6d0\r");
@@ -112,7 +106,7 @@ TEST_F(Help, ShowsAndGivesBackTheScreen) {
         start();
         ASSERT_EQ(run_session(), -1) << c.name;
         const Screen before = capture();
-        ASSERT_TRUE(screen_has(c.shows)) << c.name << " not reached";
+        ASSERT_TRUE(screen_shows(c.shows)) << c.name << " not reached";
         draw_probe();
         const Screen probed = capture();
 
@@ -122,7 +116,7 @@ TEST_F(Help, ShowsAndGivesBackTheScreen) {
         EXPECT_NE(screen_row(1).find("HELP"), std::string::npos) << c.name << ": " << screen_row(1);
         for (const char* text : {"Alt-D     Drawing", "Alt-T     Text", "Alt-W     [Write]",
                                  "Shift+Ins", "F1        this help", "letters alone run nothing"})
-            EXPECT_TRUE(screen_has(text)) << c.name << ": " << text;
+            EXPECT_TRUE(screen_shows(text)) << c.name << ": " << text;
         for (int r = 1; r <= 30; ++r)
             for (int col = 1; col <= 80; ++col)
                 if (zone_at(r, col) != ZONE_BACKGROUND) {

@@ -14,12 +14,6 @@
 
 namespace {
 
-bool message_has(const std::string& text) {
-    for (int row = MESSAGE_TOP; row <= MESSAGE_BOTTOM; ++row)
-        if (screen_row(row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +33,7 @@ TEST_F(Input, ClickDuringACommandIsLostKeysAreKept) {
     script_while_busy(false);
     EXPECT_EQ(run_session(), -1);
     EXPECT_EQ(selected_offset, 0) << "the click opened no entry";
-    EXPECT_TRUE(message_has("Enter")) << "Alt-G, typed meanwhile, opened its prompt: " << screen_row(25) << "/" << screen_row(26);
+    EXPECT_TRUE(screen_shows("Enter", MESSAGE_TOP, MESSAGE_BOTTOM)) << "Alt-G, typed meanwhile, opened its prompt: " << screen_row(25) << "/" << screen_row(26);
 }
 
 TEST_F(Input, AFieldDiscardsTheKeysTypedDuringACommand) {
@@ -48,9 +42,9 @@ TEST_F(Input, AFieldDiscardsTheKeysTypedDuringACommand) {
     script_text("ma\r");
     script_while_busy(false);
     EXPECT_EQ(run_session(), -1) << "the prompt waits, empty";
-    EXPECT_TRUE(message_has("Enter Pinyin romanization or <ENTER> to cancel:"));
-    EXPECT_FALSE(message_has(" ma")) << screen_row(25);
-    EXPECT_FALSE(message_has("records read."));
+    EXPECT_TRUE(screen_shows("Enter Pinyin romanization or <ENTER> to cancel:", MESSAGE_TOP, MESSAGE_BOTTOM));
+    EXPECT_FALSE(screen_shows(" ma", MESSAGE_TOP, MESSAGE_BOTTOM)) << screen_row(25);
+    EXPECT_FALSE(screen_shows("records read.", MESSAGE_TOP, MESSAGE_BOTTOM));
 }
 
 }  // namespace

@@ -10,51 +10,11 @@
 #include "data/lock.h"
 #include "data/streams.h"
 #include "tests/support/fixture.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 
 namespace {
-
-// A child process that holds the dictionary's lock until released.
-class OtherHolder {
-public:
-    OtherHolder() {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            unlock_dictionary();  // the copy of the parent's descriptor, if any
-            char c = lock_dictionary() == LOCK_HELD ? 'y' : 'n';
-            if (write(ready[1], &c, 1) != 1) _exit(1);
-            while (read(release_[0], &c, 1) > 0) {
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        holds_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
-    }
-    ~OtherHolder() {
-        close(release_[1]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool holds() const { return holds_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holds_ = false;
-};
-
-bool screen_has(const std::string& text) {
-    for (int row = 1; row <= 30; ++row)
-        if (screen_row(row).find(text) != std::string::npos) return true;
-    return false;
-}
 
 // A correction typed and saved: the radical of 中 becomes 31.
 void correct_and_save() {
@@ -82,8 +42,8 @@ TEST(DictionaryLock, SecondCopyLooksUpButDoesNotSave) {
         EXPECT_EQ(run_session(), -1);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("Another tarnelo is editing this dictionary"), std::string::npos) << err;
-        EXPECT_TRUE(screen_has("Another tarnelo is editing this dictionary: nothing was saved."));
-        EXPECT_TRUE(screen_has("zhong")) << "the look-up still works";
+        EXPECT_TRUE(screen_shows("Another tarnelo is editing this dictionary: nothing was saved."));
+        EXPECT_TRUE(screen_shows("zhong")) << "the look-up still works";
         EXPECT_EQ(read_file("tarnelo3.dat"), before);
         close_data_files();
     }
@@ -91,7 +51,7 @@ TEST(DictionaryLock, SecondCopyLooksUpButDoesNotSave) {
     new_session();
     correct_and_save();
     EXPECT_EQ(run_session(), -1);
-    EXPECT_FALSE(screen_has("nothing was saved"));
+    EXPECT_FALSE(screen_shows("nothing was saved"));
     close_data_files();
     EXPECT_NE(read_file("tarnelo3.dat"), before);
 }

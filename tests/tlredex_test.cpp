@@ -24,6 +24,7 @@
 #include "data/records.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
+#include "tests/support/lock_holder.h"
 #include "tlredex/redex.h"
 
 namespace fs = std::filesystem;
@@ -437,42 +438,6 @@ TEST(Tlredex, UncreatableIndexIsReportedAndTheOthersBuilt) {
     EXPECT_TRUE(std::filesystem::is_directory("tlgb.idx/keep"));
     EXPECT_EQ(listing(), kDictionaryNames);
 }
-
-// A child process that holds the dictionary's lock, as a running tarnelo
-// does, until it is destroyed.
-class OtherHolder {
-public:
-    OtherHolder() {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            unlock_dictionary();  // the copy of the parent's descriptor, if any
-            char c = lock_dictionary() == LOCK_HELD ? 'y' : 'n';
-            if (write(ready[1], &c, 1) != 1) _exit(1);
-            while (read(release_[0], &c, 1) > 0) {
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char c = 'n';
-        holds_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
-    }
-    ~OtherHolder() {
-        close(release_[1]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool holds() const { return holds_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holds_ = false;
-};
 
 // One writer: while tarnelo holds the dictionary, a rebuild changes nothing
 // and says why; a run releases the lock it took, and keeps one the process

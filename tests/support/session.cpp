@@ -57,6 +57,12 @@ int run_main_loop() {
     });
 }
 
+bool screen_shows(const std::string& text, int first, int last) {
+    for (int row = first; row <= last; ++row)
+        if (headless_text_row(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
 std::string screen_row(int row) {
     std::string s = headless_text_row(row);
     while (!s.empty() && s.back() == ' ') s.pop_back();

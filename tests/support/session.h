@@ -32,6 +32,8 @@ int run_guarded(F fn) {
 int run_main_loop();
 // The characters of screen row 1-30 with trailing blanks removed.
 std::string screen_row(int row);
+// True when text stands on one of the screen rows first..last.
+bool screen_shows(const std::string& text, int first = 1, int last = 30);
 // Writes the screen to TL_BINARY_DIR/screens/<name>.png for looking at.
 void save_screen(const std::string& name);
 
