@@ -210,14 +210,11 @@ void x_place_without_manager(const SDL_Rect&) {}
 bool x_destroyed(const SDL_Event&) { return false; }
 #endif
 
-// The descriptor of the display connection, -1 when SDL does not say (a
-// display other than X11).
+// The descriptor of the display connection, -1 when the window is not on
+// X11 (x_attach found SDL's connection when the window opened).
 int display_fd() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info)) return -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+    if (x_display) return ConnectionNumber(x_display);
 #endif
     return -1;
 }
@@ -528,7 +525,6 @@ void present() {
         shown_frame = frame;
         enlarged_stale = true;
     }
-    update_layout();
     SDL_Texture* shown = texture;
     if (layout.filtered && enlarge()) shown = enlarged;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
