@@ -48,7 +48,7 @@ if command -v python3 >/dev/null; then
     xvfb_find_window "tarnelo, second start"
     xvfb_key space
     xvfb_expect_colour lookup_before_close 300 200 "$dark_grey"
-    python3 "$source/tests/lib/wm_close.py" "$wid" || xvfb_fail "could not send the close request"
+    python3 "$xvfb_lib/xwm.py" close "$wid" || xvfb_fail "could not send the close request"
     xvfb_wait_end "closing the window"
     [ "$app_status" -eq 1 ] || xvfb_fail "closing the window ended tarnelo with status $app_status, expected 1"
     echo "PASS: closing the window ended tarnelo with status 1"

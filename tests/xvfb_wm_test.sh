@@ -59,6 +59,6 @@ for c in "${cases[@]}"; do
     xvfb_wait "wm-$1-back" "the lookup menu back in the window" xvfb_shows "$work/ref.rgb"
 done
 
-python3 "$source/tests/lib/wm_close.py" "$wid" || xvfb_fail "could not send the close request"
+python3 "$xvfb_lib/xwm.py" close "$wid" || xvfb_fail "could not send the close request"
 xvfb_end_quietly "the window manager's close request"
 echo "PASS: maximised, full screen by Alt+Enter and by openbox, and back: picture, edge clicks, pad limits; closed quietly"

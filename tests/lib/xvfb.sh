@@ -19,6 +19,7 @@
 #              the scale is whole)
 
 XVFB_CONVERT=/usr/bin/convert   # the first convert in PATH may be a stand-in
+xvfb_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)  # this folder, with xwm.py
 XVFB_TIMEOUT=${XVFB_TIMEOUT:-15}
 xvfb_logs=()                    # files shown when a test fails
 xvfb_shots_dir=""               # where failure screenshots are kept
@@ -158,29 +159,7 @@ xvfb_stop() {
 
 # xvfb_has_wm: true when a window manager runs on the display (it names its
 # check window on the root window, _NET_SUPPORTING_WM_CHECK; needs python3).
-xvfb_has_wm() {
-    python3 - <<'PY'
-import ctypes, ctypes.util, sys
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
-                                   ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                   ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
-                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-d = x11.XOpenDisplay(None)
-if not d:
-    sys.exit(1)
-kind, fmt, n, after, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-x11.XGetWindowProperty(d, x11.XDefaultRootWindow(d), x11.XInternAtom(d, b"_NET_SUPPORTING_WM_CHECK", 0), 0, 1, 0, 0,
-                       ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after), ctypes.byref(data))
-sys.exit(0 if n.value == 1 else 1)
-PY
-}
+xvfb_has_wm() { python3 "$xvfb_lib/xwm.py" has-wm; }
 
 # xvfb_start_wm COMMAND...: starts a window manager on the display (its
 # output in $work/wm.log) and waits until it has taken over; wm_pid is it.
@@ -484,49 +463,7 @@ PY
 # xvfb_wm_state add|remove STATE...: asks the window manager to change the
 # window's _NET_WM_STATE (MAXIMIZED_VERT, MAXIMIZED_HORZ, FULLSCREEN), as a
 # pager or wmctrl does (needs python3).
-xvfb_wm_state() {
-    python3 - "$wid" "$@" <<'PY'
-import ctypes, ctypes.util, sys
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-d = x11.XOpenDisplay(None)
-if not d:
-    sys.exit("cannot open the display")
-window, action, states = int(sys.argv[1], 0), sys.argv[2], sys.argv[3:]
-atom = lambda name: x11.XInternAtom(d, name.encode(), 0)
-e = XEvent()
-e.xclient.type = 33  # ClientMessage
-e.xclient.window = window
-e.xclient.message_type = atom("_NET_WM_STATE")
-e.xclient.format = 32
-e.xclient.data[0] = {"remove": 0, "add": 1}[action]
-e.xclient.data[1] = atom("_NET_WM_STATE_" + states[0])
-e.xclient.data[2] = atom("_NET_WM_STATE_" + states[1]) if len(states) > 1 else 0
-e.xclient.data[3] = 1  # from an application
-# SubstructureRedirectMask | SubstructureNotifyMask: to the window manager.
-if not x11.XSendEvent(d, x11.XDefaultRootWindow(d), 0, (1 << 20) | (1 << 19), ctypes.byref(e)):
-    sys.exit("XSendEvent failed")
-x11.XFlush(d)
-x11.XCloseDisplay(d)
-PY
-}
+xvfb_wm_state() { python3 "$xvfb_lib/xwm.py" state "$wid" "$@"; }
 
 # xvfb_wait NAME WHAT CHECK [ARGS...]: takes screenshot NAME until
 # "CHECK NAME ARGS..." succeeds (the program draws at its own pace). On
