@@ -10,17 +10,6 @@
 
 namespace {
 
-// A NUL-terminated key of n bytes as an index holds it: the bytes up to the
-// NUL, the rest zero (a key that fills all n bytes has no NUL).
-void copy_key(uint8_t* to, const void* from, size_t n) {
-    const auto* src = static_cast<const uint8_t*>(from);
-    bool ended = false;
-    for (size_t i = 0; i < n; ++i) {
-        ended = ended || src[i] == 0;
-        to[i] = ended ? 0 : src[i];
-    }
-}
-
 // An index being compared with what its data file makes of it, a block at a
 // time: what the data file's records give is appended to want, and compared
 // with the same number of bytes of the index when the block ends.
@@ -70,16 +59,14 @@ std::vector<std::string> stale_indexes() {
     for (long done = 0; done < records;) {
         const size_t n = std::fread(block, sizeof block[0], kBlock, database);
         for (size_t i = 0; i < n; ++i, at += int32_t(sizeof(CharacterRecord))) {
-            const CharacterRecord& r = block[i];
-            sc.add(StrokeIndexEntry{r.total_strokes, at});
-            rad.add(RadicalIndexEntry{r.rad_num, at});
-            PinyinIndexEntry p{};
-            copy_key(reinterpret_cast<uint8_t*>(p.pinyin), r.char_pinyin, sizeof p.pinyin);
-            p.coffset = at;
+            StrokeIndexEntry s;
+            RadicalIndexEntry r;
+            PinyinIndexEntry p;
+            GbIndexEntry g;
+            make_index_entries(block[i], at, s, r, p, g);
+            sc.add(s);
+            rad.add(r);
             py.add(p);
-            GbIndexEntry g{};
-            copy_key(g.gbcode, r.gbcode, sizeof g.gbcode);
-            g.coffset = at;
             gb.add(g);
         }
         for (Compared* c : {&sc, &rad, &py, &gb}) c->flush();

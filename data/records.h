@@ -113,5 +113,36 @@ static_assert(offsetof(ComboIndexEntry, coffset) == 4);
 
 #pragma pack(pop)
 
+// A NUL-terminated key of n bytes as an index holds it: the bytes up to the
+// NUL, the rest zero (a key that fills all n bytes has no NUL). Branch-free:
+// keys end at unpredictable places, and a mispredicted branch per record
+// costs more than the whole copy.
+inline void copy_index_key(void* to, const void* from, size_t n) {
+    const auto* src = static_cast<const uint8_t*>(from);
+    auto* dst = static_cast<uint8_t*>(to);
+    uint8_t keep = 0xFF;  // becomes 0 at the NUL and stays 0
+    for (size_t i = 0; i < n; ++i) {
+        keep &= uint8_t(-uint8_t(src[i] != 0));
+        dst[i] = src[i] & keep;
+    }
+}
+
+// The four index entries of record r at offset at, written in place (the
+// rebuild builds them in its block slots): what tlredex writes, what a save
+// rewrites and what the start-up's check expects are one rule.
+inline void make_index_entries(const CharacterRecord& r, RecordOffset at, StrokeIndexEntry& sc,
+                               RadicalIndexEntry& rad, PinyinIndexEntry& py, GbIndexEntry& gb) {
+    sc.total_strokes = r.total_strokes;
+    sc.coffset = at;
+    rad.radical = r.rad_num;
+    rad.coffset = at;
+    copy_index_key(py.pinyin, r.char_pinyin, sizeof py.pinyin);
+    py.filler = 0;
+    py.coffset = at;
+    copy_index_key(gb.gbcode, r.gbcode, sizeof gb.gbcode);
+    gb.filler = 0;
+    gb.coffset = at;
+}
+
 // Record number of an offset (offset / 96 in 32-bit arithmetic).
 inline int32_t record_number(RecordOffset off) { return off / int32_t(sizeof(CharacterRecord)); }

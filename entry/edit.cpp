@@ -159,30 +159,22 @@ void save_record() {
         return;
     }
 
-    if (strokes_drawn == 1) {
+    const bool new_strokes = strokes_drawn == 1;
+    if (new_strokes) {
         copy_text(edit_record.char_strokes, drawn_strokes);
         edit_record.total_strokes = drawn_count;
-        const StrokeIndexEntry strokes{drawn_count, current_offset};
-        rewrite_entry(xscidxptr, "tlsc.idx", k, &strokes, sizeof strokes);
         strokes_drawn = 0;
     }
+    StrokeIndexEntry strokes;
+    RadicalIndexEntry rad;
+    PinyinIndexEntry py;
+    GbIndexEntry gb;
+    make_index_entries(edit_record, current_offset, strokes, rad, py, gb);
+    if (new_strokes) rewrite_entry(xscidxptr, "tlsc.idx", k, &strokes, sizeof strokes);
 
     save_plan("tarnelo3.dat", long(current_offset), &edit_record, sizeof edit_record);
-
-    const RadicalIndexEntry rad{edit_record.rad_num, current_offset};
     rewrite_entry(xradidxptr, "tlrad.idx", k, &rad, sizeof rad);
-
-    PinyinIndexEntry py{};
-    copy_text(py.pinyin, edit_record.char_pinyin);
-    py.coffset = current_offset;
     rewrite_entry(xpyidxptr, "tlpy.idx", k, &py, sizeof py);
-
-    GbIndexEntry gb{};
-    if (edit_record.gbcode[0] != 0) {
-        gb.gbcode[0] = edit_record.gbcode[0];
-        gb.gbcode[1] = edit_record.gbcode[1];
-    }
-    gb.coffset = current_offset;
     rewrite_entry(xgbidxptr, "tlgb.idx", k, &gb, sizeof gb);
 
     record_modified = 0;

@@ -253,20 +253,6 @@ void put_character_blocks() {
     batched = 0;
 }
 
-// Copies a NUL-terminated key of at most n bytes: the bytes up to the NUL, the
-// rest zero. A key that fills all n bytes is copied without a NUL.
-void copy_key(void* to, const void* from, size_t n) {
-    const auto* src = static_cast<const uint8_t*>(from);
-    auto* dst = static_cast<uint8_t*>(to);
-    // Branch-free: keys end at unpredictable places, and a mispredicted
-    // branch per record costs more than the whole copy.
-    uint8_t keep = 0xFF;  // becomes 0 at the NUL and stays 0
-    for (size_t i = 0; i < n; ++i) {
-        keep &= uint8_t(-uint8_t(src[i] != 0));
-        dst[i] = src[i] & keep;
-    }
-}
-
 // A data file with a record past the offset limit: its indexes are refused
 // (the old ones stay) instead of being written with offsets that wrap.
 void too_large(const char* source) {
@@ -352,25 +338,10 @@ bool character_pass() {
         const int32_t idxoffset = int32_t(count * int64_t(sizeof character));
         ++count;
 
-        // Each entry is built in its block slot: building entries field by
-        // field elsewhere and copying them whole would stall every copy.
-        RadicalIndexEntry& r = rad_block[batched];
-        r.radical = character.rad_num;
-        r.coffset = idxoffset;
-
-        StrokeIndexEntry& sc = sc_block[batched];
-        sc.total_strokes = character.total_strokes;
-        sc.coffset = idxoffset;
-
-        PinyinIndexEntry& p = py_block[batched];
-        copy_key(p.pinyin, character.char_pinyin, sizeof p.pinyin);
-        p.filler = 0;
-        p.coffset = idxoffset;
-
-        GbIndexEntry& g = gb_block[batched];
-        copy_key(g.gbcode, character.gbcode, sizeof g.gbcode);
-        g.filler = 0;
-        g.coffset = idxoffset;
+        // Each entry is built in its block slot: building entries elsewhere
+        // and copying them whole would stall every copy.
+        make_index_entries(character, idxoffset, sc_block[batched], rad_block[batched], py_block[batched],
+                           gb_block[batched]);
         if (++batched == kBatch) put_character_blocks();
     }
     if (!std::feof(xcharfileptr)) {
