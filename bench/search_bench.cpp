@@ -150,7 +150,7 @@ void run_routes(const char* title, const char* pinyin) {
     open_program();
     long records = tl_length(xcharfileptr) / 96;
     std::printf("%s: %ld records\n", title, records);
-    const int runs = records > 100000 ? 5 : 51;
+    const int runs = records > 100000 ? 11 : 51;
 
     double t = median_ms(runs, [] { search_stroke_count(8); });
     report("stroke count 8", t, floor_ms(xscidxptr, sizeof(StrokeIndexEntry)), results.count, results_matched);

@@ -10,39 +10,60 @@
 
 namespace {
 
+constexpr size_t kBlock = 32768;
+
 // The entries of an index from the first, a block at a time, at most
-// `records` of them: each goes to each(entry) until a read delivers less than
-// a whole block, whose whole entries are the last.
+// `records` of them: each block goes to each(entries, count) until a read
+// delivers less than a whole block, whose whole entries are the last.
 template <class Entry, class Each>
-void each_entry(FILE* index, long records, Each each) {
-    constexpr size_t kBlock = 32768;
+void each_block(FILE* index, long records, Each each) {
     static Entry block[kBlock];
     long n = 0;
     while (n < records) {
         const size_t want = size_t(std::min<long>(long(kBlock), records - n));
         const size_t got = tl_read(block, want * sizeof(Entry), index) / sizeof(Entry);
-        for (size_t i = 0; i < got; ++i) each(block[i]);
+        each(block, got);
         n += long(got);
         if (got < want) break;
     }
 }
 
+template <class Entry, class Each>
+void each_entry(FILE* index, long records, Each each) {
+    each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
+        for (size_t i = 0; i < count; ++i) each(entries[i]);
+    });
+}
+
+// match(entry) is 0 or 1 and should be computed without a branch: every
+// entry's offset is written to the hits and kept by adding its match, so the
+// compare takes no branch, which a share of matches between a few and a few
+// tens of percent would mispredict again and again.
 template <class Entry, class Match>
 ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match match) {
     if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
-    each_entry<Entry>(index, records, [&](const Entry& e) {
-        if (match(e)) out.push_back(RecordOffset{e.coffset});  // a copy: the entry is packed
+    static RecordOffset hits[kBlock];
+    each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            hits[kept] = entries[i].coffset;  // a copy: the entry is packed
+            kept += match(entries[i]);
+        }
+        out.insert(out.end(), hits, hits + kept);
     });
     return SCAN_COMPLETE;
 }
 
-// Two GB codes compared as NUL-terminated strings, never beyond their three bytes.
-bool same_gbcode(const uint8_t* a, const uint8_t* b) {
-    for (int i = 0; i < 3; ++i) {
-        if (a[i] != b[i]) return false;
-        if (a[i] == 0) return true;
-    }
-    return true;
+uint64_t load8(const void* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t load4(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
 int cls(char c) { return c >= '1' && c <= '5' ? c - '1' : 4; }
@@ -83,27 +104,46 @@ void pinyin_key(const char* typed, char key[10]) {
 }
 
 ScanEnd scan_radical(FILE* index, long records, int16_t radical, std::vector<RecordOffset>& out) {
-    return scan<RadicalIndexEntry>(index, records, out, [&](const RadicalIndexEntry& e) { return e.radical == radical; });
+    return scan<RadicalIndexEntry>(index, records, out,
+                                   [&](const RadicalIndexEntry& e) { return size_t(e.radical == radical); });
 }
 
 ScanEnd scan_pinyin(FILE* index, long records, const char* key, std::vector<RecordOffset>& out) {
     // The stored pinyin is a NUL-terminated string in 9 bytes; a field with no
-    // NUL counts as all nine.
-    const size_t length = std::strlen(key);
-    const size_t compared = std::min<size_t>(length + 1, sizeof(PinyinIndexEntry::pinyin));
+    // NUL counts as all nine. The key and its NUL are compared, at most nine
+    // bytes: the first eight as one word under a mask, the ninth on its own.
+    const size_t compared = std::min<size_t>(std::strlen(key) + 1, sizeof(PinyinIndexEntry::pinyin));
+    char word[8] = {}, mask[8] = {};
+    for (size_t i = 0; i < compared && i < 8; ++i) {
+        word[i] = key[i];
+        mask[i] = char(0xFF);
+    }
+    const uint64_t key8 = load8(word), mask8 = load8(mask);
+    const bool ninth = compared == 9;
+    const char key9 = ninth ? key[8] : 0;
     return scan<PinyinIndexEntry>(index, records, out, [&](const PinyinIndexEntry& e) {
-        return e.pinyin[0] == key[0] && std::memcmp(e.pinyin, key, compared) == 0;
+        return size_t(((load8(e.pinyin) ^ key8) & mask8) == 0) & size_t(!ninth | (e.pinyin[8] == key9));
     });
 }
 
 ScanEnd scan_stroke_count(FILE* index, long records, int16_t count, std::vector<RecordOffset>& out) {
-    return scan<StrokeIndexEntry>(index, records, out, [&](const StrokeIndexEntry& e) { return e.total_strokes == count; });
+    return scan<StrokeIndexEntry>(index, records, out,
+                                  [&](const StrokeIndexEntry& e) { return size_t(e.total_strokes == count); });
 }
 
 ScanEnd scan_gbcode(FILE* index, long records, const uint8_t* code, std::vector<RecordOffset>& out) {
+    // Two GB codes compared as NUL-terminated strings, never beyond their
+    // three bytes: the key's bytes up to its NUL (or all three) under a mask.
     uint8_t key[3] = {code[0], 0, 0};
     if (key[0] != 0) key[1] = code[1];
-    return scan<GbIndexEntry>(index, records, out, [&](const GbIndexEntry& e) { return same_gbcode(e.gbcode, key); });
+    const int compared = key[0] == 0 ? 1 : key[1] == 0 ? 2 : 3;
+    // The code and its filler byte are loaded as one word; the mask never
+    // covers the filler.
+    uint8_t word[4] = {key[0], key[1], key[2], 0}, mask[4] = {};
+    for (int i = 0; i < compared; ++i) mask[i] = 0xFF;
+    const uint32_t key4 = load4(word), mask4 = load4(mask);
+    return scan<GbIndexEntry>(index, records, out,
+                              [&](const GbIndexEntry& e) { return size_t(((load4(&e) ^ key4) & mask4) == 0); });
 }
 
 void scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
@@ -139,7 +179,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 template <class Each>
 bool each_record(FILE* database, Each each) {
     if (!tl_seek(database, 0)) return false;
-    constexpr size_t kBlock = 512;
+    constexpr size_t kBlock = 32768;
     static CharacterRecord block[kBlock];
     RecordOffset offset = 0;
     for (;;) {

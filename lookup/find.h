@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The scans behind every lookup, free of the screen: the window's searches and
 // tlfind list the same records in the same order. Each scan reads its index
-// from the first entry, one entry at a time, until a read delivers less than a
-// whole entry or `records` entries are read (an index holds one entry per
+// from the first entry, a block of entries at a time, until a read delivers
+// less than a whole block (its whole entries are the last) or `records`
+// entries are read (an index holds one entry per
 // record of the database, so a longer one, such as a sparse or damaged file,
 // is never read further), and appends the offsets of the matches, in index
 // order, to out.

@@ -65,15 +65,22 @@ void put_pixel(int x, int y, int c) {
 
 // Pixels x1..x2 of screen row y (already clipped) in colour c.
 void fill_span(int y, int x1, int x2, int c) {
-    long row = long(y) * kRowBytes;
-    for (int xb = x1 / 8; xb <= x2 / 8; ++xb) {
-        int lo = std::max(x1, xb * 8) - xb * 8, hi = std::min(x2, xb * 8 + 7) - xb * 8;
-        uint8_t mask = uint8_t((0xFF >> lo) & (0xFF << (7 - hi)));
+    const long row = long(y) * kRowBytes;
+    auto fill_byte = [&](int xb, uint8_t mask) {
         for (int p = 0; p < 4; ++p) {
             if (c & (1 << p)) planes[p][row + xb] |= mask;
             else planes[p][row + xb] &= uint8_t(~mask);
         }
+    };
+    const int b1 = x1 / 8, b2 = x2 / 8;
+    if (b1 == b2) {
+        fill_byte(b1, uint8_t((0xFF >> (x1 & 7)) & (0xFF << (7 - (x2 & 7)))));
+        return;
     }
+    fill_byte(b1, uint8_t(0xFF >> (x1 & 7)));
+    fill_byte(b2, uint8_t(0xFF << (7 - (x2 & 7))));
+    // The whole bytes between, a plane at a time.
+    for (int p = 0; p < 4; ++p) std::memset(&planes[p][row + b1 + 1], (c & (1 << p)) ? 0xFF : 0, size_t(b2 - b1 - 1));
 }
 
 // A cell counts as covered by a rectangle of screen pixels when its centre
