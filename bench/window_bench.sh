@@ -9,7 +9,8 @@
 #   2. CPU while the pointer moves over the window 125 times a second;
 #   3. time from a key or click to the first changed pixel of the window,
 #      beside the same path without the program;
-#   4. time from exec to the title on screen, and the RSS at that moment.
+#   4. time from exec to the title on screen, and the RSS at that moment,
+#      beside a bare SDL window's start-up.
 # Every figure is a median with its min and max over several samples; each
 # line gives its goal and whether the median meets it. Input, pixel polling
 # and sampling are done by bench/tools/pixel_wait (Xlib and XTEST, no tool
@@ -214,6 +215,21 @@ read -r smed smin smax <<<"$st"
 read -r rmed rmin rmax <<<"$rs"
 printf 'start-up, exec to the title on screen: %.1f ms (min %.1f, max %.1f; 15 starts); goal <= 35 ms: %s\n' \
     "$smed" "$smin" "$smax" "$(verdict "$smed <= 35")"
+# Its floor on this machine: a bare SDL window with the same settings and one
+# picture (bench/tools/bare_window). Most of a start is SDL's: loading its
+# libraries, connecting to the server, the input method's compose table.
+if [ -x "$build/bench/bare_window" ]; then
+    app_saved=$app
+    app="$build/bench/bare_window"
+    out=$(startup floor)
+    app=$app_saved
+    if [[ "$out" != *"could not"* ]]; then
+        IFS='|' read -r _ st _ _ <<<"$out"
+        read -r fmed fmin fmax <<<"$st"
+        printf '  floor, a bare SDL window with the same settings: %.1f ms (min %.1f, max %.1f; 15 starts); tarnelo above it: %.1f ms\n' \
+            "$fmed" "$fmin" "$fmax" "$(awk "BEGIN {print $smed - $fmed}")"
+    fi
+fi
 printf 'RSS at the title: %.1f MiB (min %.1f, max %.1f; peak so far %.1f MiB); goal <= 20 MB: %s\n' \
     "$rmed" "$rmin" "$rmax" "$hw" "$(verdict "$rmed <= 20")"
 # For comparison: the RSS with glibc's malloc giving freed memory back to

@@ -10,9 +10,11 @@
 // filtered linearly down to the final size, so only the pixels on the blocks'
 // edges blend. Pointer positions are mapped back through the same rectangle.
 //
-// Waiting never spins: with nothing pending, a pump sleeps in
-// SDL_Delay for up to 10 ms, and the picture is presented only when
-// it changed, at most 60 times a second.
+// Waiting never spins and keeps no timer: with nothing pending, a pump
+// blocks on the display connection. A frame is presented as soon as the
+// program waits for input; only drawing that goes on without such a wait is
+// held to one present in kMinPresentMs. A present converts, scales and sends
+// to the server only the rows that changed.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
@@ -46,6 +48,7 @@ SDL_Texture* enlarged = nullptr;        // the picture at a whole-number scale, 
 int enlarged_scale = 0;
 bool enlarged_stale = true;            // the picture changed since it was enlarged
 bool integer_only = false;             // TARNELO_INTEGER_SCALE: whole-number scales only
+bool keeps_surface = false;            // the software renderer: the window keeps what was drawn
 
 // Where the picture lies: dest in the renderer's output pixels, the window's
 // size in its own coordinates (the pointer's) and in output pixels.
@@ -527,10 +530,26 @@ void present() {
     }
     SDL_Texture* shown = texture;
     if (layout.filtered && enlarge()) shown = enlarged;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, shown, nullptr, &layout.dest);
-    SDL_RenderPresent(renderer);
+    // The software renderer draws into the window's own surface, which keeps
+    // what it was given: after an expose or a resize the whole window is
+    // drawn, borders included; otherwise only the rows that changed are
+    // scaled again and sent to the server. Any other renderer gets whole
+    // frames.
+    bool sent = false;
+    if (force_present || !keeps_surface || layout.filtered || shown != texture) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, shown, nullptr, &layout.dest);
+    } else if (first <= last) {
+        const SDL_Rect from{0, first, kWidth, last - first + 1};
+        const SDL_Rect to{layout.dest.x, layout.dest.y + first * layout.scale, kWidth * layout.scale,
+                          (last - first + 1) * layout.scale};
+        SDL_RenderCopy(renderer, texture, &from, &to);
+        sent = SDL_RenderFlush(renderer) == 0 && SDL_UpdateWindowSurfaceRects(window, &to, 1) == 0;
+    } else {
+        sent = true;  // nothing changed
+    }
+    if (!sent) SDL_RenderPresent(renderer);
     screen_dirty = false;
     force_present = false;
     last_present = SDL_GetTicks();
@@ -572,6 +591,8 @@ bool backend_open() {
     window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_RESIZABLE);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_RendererInfo info;
+    keeps_surface = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (renderer) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     kWidth, kHeight);
