@@ -107,6 +107,8 @@ struct Xlib {
     int (*free)(void*) = nullptr;
     int (*move_resize_window)(Display*, Window, int, int, unsigned, unsigned) = nullptr;
     int (*sync)(Display*, Bool) = nullptr;
+    int (*warp_pointer)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
+    int (*flush)(Display*) = nullptr;
 };
 Xlib xlib;
 Display* x_display = nullptr;          // SDL's connection, while the window is on X11
@@ -143,6 +145,8 @@ void x_attach() {
     look_up(xlib.free, "XFree");
     look_up(xlib.move_resize_window, "XMoveResizeWindow");
     look_up(xlib.sync, "XSync");
+    look_up(xlib.warp_pointer, "XWarpPointer");
+    look_up(xlib.flush, "XFlush");
     x_display = info.info.x11.display;
     x_window = info.info.x11.window;
     if (xlib.set_error_handler && !x_handler_set) {
@@ -200,6 +204,16 @@ void x_place_without_manager(const SDL_Rect& r) {
     xlib.move_resize_window(x_display, x_window, r.x, r.y, unsigned(r.w), unsigned(r.h));
 }
 
+// The pointer moved to (wx, wy) in the window without waiting for the
+// server's answer (SDL's warp waits for one: a second wake-up each time the
+// pointer is held back). False when this cannot be done here.
+bool x_warp(int wx, int wy) {
+    if (!x_display || !x_window || window_gone || !xlib.warp_pointer || !xlib.flush) return false;
+    xlib.warp_pointer(x_display, None, x_window, 0, 0, 0, 0, wx, wy);
+    xlib.flush(x_display);
+    return true;
+}
+
 bool x_destroyed(const SDL_Event& e) {
     return e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
@@ -210,6 +224,7 @@ void x_attach() {}
 void x_settle() {}
 void x_detach() {}
 void x_place_without_manager(const SDL_Rect&) {}
+bool x_warp(int, int) { return false; }
 bool x_destroyed(const SDL_Event&) { return false; }
 #endif
 
@@ -770,7 +785,7 @@ void backend_warp(int x, int y) {
     warp_x = x;
     warp_y = y;
     skip_warp_motion = true;
-    SDL_WarpMouseInWindow(window, wx, wy);
+    if (!x_warp(wx, wy)) SDL_WarpMouseInWindow(window, wx, wy);
 }
 
 bool backend_has_pointer() { return true; }
