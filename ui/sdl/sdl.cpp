@@ -42,15 +42,13 @@ constexpr int kWaitMs = 10;
 constexpr Uint32 kBusyMs = 50;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;         // the picture, one texel a pixel
-SDL_Texture* enlarged = nullptr;        // the picture at a whole-number scale, for filtering
-int enlarged_scale = 0;
-bool enlarged_stale = true;            // the picture changed since it was enlarged
+// The picture at a whole-number scale in the window surface's format, for
+// the linear stretch (or, for a window surface that is not 32-bit, for the
+// blit that converts it).
+SDL_Surface* enlarged = nullptr;
 bool integer_only = false;             // TARNELO_INTEGER_SCALE: whole-number scales only
-bool keeps_surface = false;            // the software renderer: the window keeps what was drawn
 
-// Where the picture lies: dest in the renderer's output pixels, the window's
+// Where the picture lies: dest in the window surface's pixels, the window's
 // size in its own coordinates (the pointer's) and in output pixels.
 struct Layout {
     SDL_Rect dest{0, 0, kWidth, kHeight};
@@ -65,8 +63,8 @@ bool force_present = false;            // the window was exposed or resized
 bool window_gone = false;              // destroyed from outside; the next pump ends the program
 Uint32 last_present = 0;
 std::vector<uint8_t> frame(kWidth * kHeight);
-std::vector<uint8_t> shown_frame;     // the frame the texture holds
-std::vector<Uint32> pixels(kWidth * kHeight);
+std::vector<uint8_t> shown_frame;     // the frame the window shows
+SDL_Surface* shown_surface = nullptr;  // the window surface it was drawn into
 
 // Input translated from window events, delivered one per pump in order: a
 // fast stroke's press, movements and release reach the driver unmerged.
@@ -293,7 +291,11 @@ Layout fit(int w, int h) {
 void update_layout() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+        ow = surface->w;
+        oh = surface->h;
+    }
+    if (ow <= 0 || oh <= 0) {
         ow = ww;
         oh = wh;
     }
@@ -493,78 +495,106 @@ void deliver_one() {
     }
 }
 
-// The picture enlarged by the layout's whole-number scale, block for block,
-// into the texture the final linear stretch reads; false when there is none.
-bool enlarge() {
-    if (enlarged && enlarged_scale != layout.scale) {
-        SDL_DestroyTexture(enlarged);
+// Rows first..last of the frame at a whole-number scale into 32-bit pixels
+// (pitch in bytes), the picture's top left at (x0, y0): each pixel a block.
+void scale_rows(uint8_t* pixels, int pitch, int x0, int y0, int scale, int first, int last, const Uint32* palette) {
+    const size_t row_bytes = size_t(kWidth * scale) * 4;
+    for (int y = first; y <= last; ++y) {
+        uint8_t* top = pixels + size_t(y0 + y * scale) * size_t(pitch) + size_t(x0) * 4;
+        Uint32* out = reinterpret_cast<Uint32*>(top);
+        const uint8_t* in = &frame[size_t(y) * kWidth];
+        if (scale == 1) {
+            for (int x = 0; x < kWidth; ++x) out[x] = palette[in[x] & 15];
+        } else if (scale == 2) {
+            for (int x = 0; x < kWidth; ++x) out[2 * x] = out[2 * x + 1] = palette[in[x] & 15];
+        } else {
+            for (int x = 0; x < kWidth; ++x)
+                for (int k = 0; k < scale; ++k) out[x * scale + k] = palette[in[x] & 15];
+        }
+        for (int k = 1; k < scale; ++k) std::memcpy(top + size_t(k) * size_t(pitch), top, row_bytes);
+    }
+}
+
+// The enlarged picture for the layout's scale in the given format, made anew
+// when either changed; every row of a new one is stale.
+bool make_enlarged(Uint32 format, bool* fresh) {
+    const int w = kWidth * layout.scale, h = kHeight * layout.scale;
+    *fresh = false;
+    if (enlarged && (enlarged->w != w || enlarged->h != h || enlarged->format->format != format)) {
+        SDL_FreeSurface(enlarged);
         enlarged = nullptr;
     }
     if (!enlarged) {
-        // The window's own format, so the stretch needs no conversion.
-        Uint32 format = SDL_GetWindowPixelFormat(window);
-        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_ARGB8888;
-        enlarged = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, kWidth * layout.scale,
-                                     kHeight * layout.scale);
+        enlarged = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
         if (!enlarged) return false;
-        SDL_SetTextureBlendMode(enlarged, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
-        enlarged_scale = layout.scale;
-        enlarged_stale = true;
-    }
-    if (enlarged_stale) {
-        if (SDL_SetRenderTarget(renderer, enlarged) != 0) return false;
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
-        enlarged_stale = false;
+        SDL_SetSurfaceBlendMode(enlarged, SDL_BLENDMODE_NONE);
+        *fresh = true;
     }
     return true;
 }
 
+// The frame to the window. Drawing goes straight into the window's surface,
+// which keeps what it was given: only the rows that changed since the last
+// present are converted, scaled and sent to the server. After an expose, a
+// resize or a new surface the whole window is drawn, borders included. A
+// filtered picture is stretched whole from the enlarged one.
 void present() {
     compose_frame(frame.data());
-    // Only the rows that changed since the last present are converted and
-    // uploaded; an exposed or resized window gets them all.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        screen_dirty = false;
+        return;
+    }
+    const bool whole = force_present || surface != shown_surface || shown_frame.size() != frame.size();
     int first = 0, last = kHeight - 1;
-    if (!force_present && shown_frame.size() == frame.size()) {
+    if (!whole) {
         while (first < kHeight && std::memcmp(&frame[size_t(first) * kWidth], &shown_frame[size_t(first) * kWidth], kWidth) == 0)
             ++first;
         while (last >= first && std::memcmp(&frame[size_t(last) * kWidth], &shown_frame[size_t(last) * kWidth], kWidth) == 0)
             --last;
     }
-    if (first <= last) {
-        Uint32 palette[16];
-        for (int i = 0; i < 16; ++i)
-            palette[i] = 0xFF000000u | Uint32(vga_palette[i][0]) << 16 | Uint32(vga_palette[i][1]) << 8 |
-                         vga_palette[i][2];
-        for (size_t i = size_t(first) * kWidth; i < size_t(last + 1) * kWidth; ++i) pixels[i] = palette[frame[i] & 15];
-        const SDL_Rect rows{0, first, kWidth, last - first + 1};
-        SDL_UpdateTexture(texture, &rows, &pixels[size_t(first) * kWidth], kWidth * 4);
-        shown_frame = frame;
-        enlarged_stale = true;
+    const bool direct = !layout.filtered && surface->format->BytesPerPixel == 4;
+    const Uint32 format = direct || surface->format->BytesPerPixel != 4 ? Uint32(SDL_PIXELFORMAT_ARGB8888) : surface->format->format;
+    bool fresh = false;
+    if (!direct && !make_enlarged(format, &fresh)) {
+        screen_dirty = false;
+        return;
     }
-    SDL_Texture* shown = texture;
-    if (layout.filtered && enlarge()) shown = enlarged;
-    // The software renderer draws into the window's own surface, which keeps
-    // what it was given: after an expose or a resize the whole window is
-    // drawn, borders included; otherwise only the rows that changed are
-    // scaled again and sent to the server. Any other renderer gets whole
-    // frames.
-    bool sent = false;
-    if (force_present || !keeps_surface || layout.filtered || shown != texture) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, shown, nullptr, &layout.dest);
-    } else if (first <= last) {
-        const SDL_Rect from{0, first, kWidth, last - first + 1};
-        const SDL_Rect to{layout.dest.x, layout.dest.y + first * layout.scale, kWidth * layout.scale,
-                          (last - first + 1) * layout.scale};
-        SDL_RenderCopy(renderer, texture, &from, &to);
-        sent = SDL_RenderFlush(renderer) == 0 && SDL_UpdateWindowSurfaceRects(window, &to, 1) == 0;
-    } else {
-        sent = true;  // nothing changed
+    if (fresh) first = 0, last = kHeight - 1;
+    SDL_PixelFormat* target = direct ? surface->format : enlarged->format;
+    Uint32 palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = SDL_MapRGB(target, vga_palette[i][0], vga_palette[i][1], vga_palette[i][2]);
+
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect sent{0, 0, 0, 0};
+    if (direct && first <= last) {
+        scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, layout.dest.x, layout.dest.y, layout.scale,
+                   first, last, palette);
+        sent = SDL_Rect{layout.dest.x, layout.dest.y + first * layout.scale, kWidth * layout.scale,
+                        (last - first + 1) * layout.scale};
     }
-    if (!sent) SDL_RenderPresent(renderer);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!direct && (first <= last || whole)) {
+        if (first <= last) scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, layout.scale, first, last, palette);
+        SDL_Rect dest = layout.dest;
+        if (layout.filtered && enlarged->format->format == surface->format->format) {
+            SDL_SoftStretchLinear(enlarged, nullptr, surface, &dest);
+        } else if (layout.filtered) {
+            SDL_BlitScaled(enlarged, nullptr, surface, &dest);
+        } else {
+            // Not filtered: a whole-number scale, converted by the blit.
+            SDL_Rect from{0, first * layout.scale, enlarged->w, (last - first + 1) * layout.scale};
+            SDL_Rect to{layout.dest.x, layout.dest.y + from.y, from.w, from.h};
+            if (first <= last) SDL_BlitSurface(enlarged, &from, surface, &to);
+            dest = to;
+        }
+        sent = dest;
+    }
+    if (whole) SDL_UpdateWindowSurface(window);
+    else if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window, &sent, 1);
+    if (first <= last) shown_frame = frame;
+    shown_surface = surface;
     screen_dirty = false;
     force_present = false;
     last_present = SDL_GetTicks();
@@ -592,8 +622,9 @@ bool backend_open() {
     if (window) return true;
     // Without these hints SDL quietly opens an invisible offscreen window when
     // there is no display; an SDL_VIDEODRIVER in the environment still wins.
+    // The picture is drawn into the window's own surface; without the last
+    // hint SDL would put a renderer of its own behind that surface.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "tarnelo: no display: %s\n", SDL_GetError());
@@ -605,20 +636,11 @@ bool backend_open() {
     choose_size(&w, &h);
     window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_RESIZABLE);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    SDL_RendererInfo info;
-    keeps_surface = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (renderer) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kWidth, kHeight);
-    }
-    if (!texture) {
+    if (!window || !SDL_GetWindowSurface(window)) {
         std::fprintf(stderr, "tarnelo: cannot open the window: %s\n", SDL_GetError());
         backend_close();
         return false;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
     window_gone = false;
     x_attach();
@@ -631,6 +653,7 @@ bool backend_open() {
     SDL_StartTextInput();
     pending.clear();
     shown_frame.clear();
+    shown_surface = nullptr;
     held_buttons = 0;
     last_pump_end = busy_until = SDL_GetTicks();
     drop_next_text = false;
@@ -643,15 +666,11 @@ void backend_close() {
     if (cursor) SDL_FreeCursor(cursor);
     cursor = nullptr;
     cursor_width = 0;
-    if (enlarged) SDL_DestroyTexture(enlarged);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (enlarged) SDL_FreeSurface(enlarged);
     if (window) SDL_DestroyWindow(window);
     x_settle();
     enlarged = nullptr;
-    enlarged_scale = 0;
-    texture = nullptr;
-    renderer = nullptr;
+    shown_surface = nullptr;
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     x_detach();
     window = nullptr;
