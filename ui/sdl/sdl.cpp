@@ -546,15 +546,19 @@ void present() {
         return;
     }
     const bool whole = force_present || surface != shown_surface || shown_frame.size() != frame.size();
+    auto same_row = [](int y) {
+        return std::memcmp(&frame[size_t(y) * kWidth], &shown_frame[size_t(y) * kWidth], kWidth) == 0;
+    };
     int first = 0, last = kHeight - 1;
     if (!whole) {
-        while (first < kHeight && std::memcmp(&frame[size_t(first) * kWidth], &shown_frame[size_t(first) * kWidth], kWidth) == 0)
-            ++first;
-        while (last >= first && std::memcmp(&frame[size_t(last) * kWidth], &shown_frame[size_t(last) * kWidth], kWidth) == 0)
-            --last;
+        while (first < kHeight && same_row(first)) ++first;
+        while (last >= first && same_row(last)) --last;
     }
-    const bool direct = !layout.filtered && surface->format->BytesPerPixel == 4;
-    const Uint32 format = direct || surface->format->BytesPerPixel != 4 ? Uint32(SDL_PIXELFORMAT_ARGB8888) : surface->format->format;
+    // A 32-bit window surface unfiltered is drawn into directly; otherwise
+    // through the enlarged picture, in the surface's format when it is 32-bit.
+    const bool wide = surface->format->BytesPerPixel == 4;
+    const bool direct = !layout.filtered && wide;
+    const Uint32 format = wide && !direct ? surface->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     bool fresh = false;
     if (!direct && !make_enlarged(format, &fresh)) {
         screen_dirty = false;
@@ -563,7 +567,8 @@ void present() {
     if (fresh) first = 0, last = kHeight - 1;
     SDL_PixelFormat* target = direct ? surface->format : enlarged->format;
     Uint32 palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = SDL_MapRGB(target, vga_palette[i][0], vga_palette[i][1], vga_palette[i][2]);
+    for (int i = 0; i < 16; ++i)
+        palette[i] = SDL_MapRGB(target, vga_palette[i][0], vga_palette[i][1], vga_palette[i][2]);
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -576,7 +581,9 @@ void present() {
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!direct && (first <= last || whole)) {
-        if (first <= last) scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, layout.scale, first, last, palette);
+        if (first <= last)
+            scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, layout.scale, first, last,
+                       palette);
         SDL_Rect dest = layout.dest;
         if (layout.filtered && enlarged->format->format == surface->format->format) {
             SDL_SoftStretchLinear(enlarged, nullptr, surface, &dest);
