@@ -533,6 +533,19 @@ bool make_enlarged(Uint32 format, bool* fresh) {
     return true;
 }
 
+// The window around the picture in black: the bands left, right, above and
+// below it (none when the picture fills the window).
+void fill_borders(SDL_Surface* surface) {
+    const SDL_Rect& d = layout.dest;
+    const SDL_Rect bands[4] = {{0, 0, surface->w, d.y},
+                               {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
+                               {0, d.y, d.x, d.h},
+                               {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+}
+
 // The frame to the window. Drawing goes straight into the window's surface,
 // which keeps what it was given: only the rows that changed since the last
 // present are converted, scaled and sent to the server. After an expose, a
@@ -571,7 +584,7 @@ void present() {
         palette[i] = SDL_MapRGB(target, vga_palette[i][0], vga_palette[i][1], vga_palette[i][2]);
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) fill_borders(surface);
     SDL_Rect sent{0, 0, 0, 0};
     if (direct && first <= last) {
         scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, layout.dest.x, layout.dest.y, layout.scale,
