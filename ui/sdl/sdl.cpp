@@ -19,6 +19,7 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "ui/backend.h"
@@ -65,6 +67,7 @@ Uint32 last_present = 0;
 std::vector<uint8_t> frame(kWidth * kHeight);
 std::vector<uint8_t> shown_frame;     // the frame the window shows
 SDL_Surface* shown_surface = nullptr;  // the window surface it was drawn into
+std::thread prefault;                  // makes the new window surface's pages, see backend_open
 
 // Input translated from window events, delivered one per pump in order: a
 // fast stroke's press, movements and release reach the driver unmerged.
@@ -552,6 +555,7 @@ void fill_borders(SDL_Surface* surface) {
 // resize or a new surface the whole window is drawn, borders included. A
 // filtered picture is stretched whole from the enlarged one.
 void present() {
+    if (prefault.joinable()) prefault.join();
     compose_frame(frame.data());
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) {
@@ -656,11 +660,22 @@ bool backend_open() {
     choose_size(&w, &h);
     window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_RESIZABLE);
-    if (!window || !SDL_GetWindowSurface(window)) {
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface) {
         std::fprintf(stderr, "tarnelo: cannot open the window: %s\n", SDL_GetError());
         backend_close();
         return false;
     }
+    // The first picture writes every page of the new surface, and making
+    // them (several milliseconds for a large window) is most of its cost:
+    // they are made now, beside the opening of the dictionary and the drawing
+    // of the title, and the first present waits for them. Where the kernel
+    // cannot (before Linux 5.14) the present makes them as before.
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t from = reinterpret_cast<uintptr_t>(surface->pixels) & ~uintptr_t(getpagesize() - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(surface->pixels) + size_t(surface->pitch) * size_t(surface->h);
+    prefault = std::thread([from, to] { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+#endif
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
     window_gone = false;
     x_attach();
@@ -683,6 +698,7 @@ bool backend_open() {
 }
 
 void backend_close() {
+    if (prefault.joinable()) prefault.join();
     if (cursor) SDL_FreeCursor(cursor);
     cursor = nullptr;
     cursor_width = 0;
