@@ -196,45 +196,60 @@ printf 'floor of that path, without the program: a one-pixel read %.3f ms, a dra
     "$tm" "$dm" "$kmed" "$kmin" "$kmax"
 
 # 4. Start-up: exec to the title on screen, 15 times; RSS when it shows.
+# startup WHAT N PROGRAM [ENV...]: N starts of PROGRAM; prints
+# WHAT|median min max|RSS median min max|peak RSS.
 startup() {
-    local what=$1 out
-    shift
-    out=$(env "$@" "$helper" startup 15 "$dict" -- "$app") || { echo "start-up, $what: could not be measured"; return 1; }
+    local what=$1 n=$2 program=$3 out
+    shift 3
+    out=$(env "$@" "$helper" startup "$n" "$dict" -- "$program") || { echo "start-up, $what: could not be measured"; return 1; }
     echo "$out" | awk -v w="$what" '{
         for (i = 1; i < NF; i++) { f[$i] = i }
         printf "%s|%s %s %s|%s %s %s|%s\n", w, $(f["title_ms"] + 1), $(f["title_ms"] + 2), $(f["title_ms"] + 3),
                $(f["rss_mb"] + 1), $(f["rss_mb"] + 2), $(f["rss_mb"] + 3), $(f["hwm_mb"] + 1) }'
 }
-out=$(startup plain)
-if [[ "$out" == *"could not"* ]]; then
-    echo "$out"
-    exit 0
-fi
-IFS='|' read -r _ st rs hw <<<"$out"
-read -r smed smin smax <<<"$st"
-read -r rmed rmin rmax <<<"$rs"
-printf 'start-up, exec to the title on screen: %.1f ms (min %.1f, max %.1f; 15 starts); goal <= 35 ms: %s\n' \
-    "$smed" "$smin" "$smax" "$(verdict "$smed <= 35")"
-# Its floor on this machine: a bare SDL window with the same settings and one
-# picture (bench/tools/bare_window). Most of a start is SDL's: loading its
-# libraries, connecting to the server, the input method's compose table.
-if [ -x "$build/bench/bare_window" ]; then
-    app_saved=$app
-    app="$build/bench/bare_window"
-    out=$(startup floor)
-    app=$app_saved
-    if [[ "$out" != *"could not"* ]]; then
-        IFS='|' read -r _ st _ _ <<<"$out"
-        read -r fmed fmin fmax <<<"$st"
-        printf '  floor, a bare SDL window with the same settings: %.1f ms (min %.1f, max %.1f; 15 starts); tarnelo above it: %.1f ms\n' \
-            "$fmed" "$fmin" "$fmax" "$(awk "BEGIN {print $smed - $fmed}")"
+# Beside its floor on this machine: a bare SDL window with the same settings
+# and one picture (bench/tools/bare_window). Most of a start is SDL's:
+# loading its libraries, connecting to the server, the input method's
+# compose table. The two take turns, 5 starts at a time, so that a machine
+# that slows down or speeds up meanwhile weighs on both alike.
+floor_app="$build/bench/bare_window"
+[ -x "$floor_app" ] || floor_app=""
+t_meds=() f_meds=() t_all=() diffs=()
+for round in 1 2 3; do
+    out=$(startup plain 5 "$app")
+    if [[ "$out" == *"could not"* ]]; then
+        echo "$out"
+        exit 0
     fi
+    IFS='|' read -r _ st rs hw <<<"$out"
+    read -r med lo hi <<<"$st"
+    t_meds+=("$med") t_all+=("$lo" "$hi")
+    read -r rmed rmin rmax <<<"$rs"
+    if [ -n "$floor_app" ]; then
+        fout=$(startup floor 5 "$floor_app")
+        if [[ "$fout" != *"could not"* ]]; then
+            IFS='|' read -r _ fst _ _ <<<"$fout"
+            read -r fmed _ <<<"$fst"
+            f_meds+=("$fmed")
+            diffs+=("$(awk "BEGIN {print $med - $fmed}")")
+        fi
+    fi
+done
+read -r smed _ <<<"$(printf '%s\n' "${t_meds[@]}" | spread)"
+read -r _ smin smax <<<"$(printf '%s\n' "${t_all[@]}" | spread)"
+printf 'start-up, exec to the title on screen: %.1f ms (min %.1f, max %.1f; 3 rounds of 5 starts, the median of their medians); goal <= 35 ms: %s\n' \
+    "$smed" "$smin" "$smax" "$(verdict "$smed <= 35")"
+if [ "${#f_meds[@]}" -gt 0 ]; then
+    read -r fmed fmin fmax <<<"$(printf '%s\n' "${f_meds[@]}" | spread)"
+    read -r dmed dmin dmax <<<"$(printf '%s\n' "${diffs[@]}" | spread)"
+    printf '  floor, a bare SDL window with the same settings, in turn with it: %.1f ms (rounds %.1f to %.1f); tarnelo above it: %.1f ms (rounds %.1f to %.1f)\n' \
+        "$fmed" "$fmin" "$fmax" "$dmed" "$dmin" "$dmax"
 fi
-printf 'RSS at the title: %.1f MiB (min %.1f, max %.1f; peak so far %.1f MiB); goal <= 20 MB: %s\n' \
+printf 'RSS at the title: %.1f MiB (min %.1f, max %.1f, last round; peak so far %.1f MiB); goal <= 20 MB: %s\n' \
     "$rmed" "$rmin" "$rmax" "$hw" "$(verdict "$rmed <= 20")"
 # For comparison: the RSS with glibc's malloc giving freed memory back to
 # the system (what start-up freed stays in the heap otherwise).
-out=$(startup trim GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072)
+out=$(startup trim 15 "$app" GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072:glibc.malloc.trim_threshold=131072)
 if [[ "$out" != *"could not"* ]]; then
     IFS='|' read -r _ _ rs hw <<<"$out"
     read -r rmed rmin rmax <<<"$rs"

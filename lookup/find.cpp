@@ -179,8 +179,8 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 template <class Each>
 bool each_record(FILE* database, Each each) {
     if (!tl_seek(database, 0)) return false;
-    constexpr size_t kBlock = 32768;
-    static CharacterRecord block[kBlock];
+    constexpr size_t kRecords = 512;
+    static CharacterRecord block[kRecords];
     RecordOffset offset = 0;
     for (;;) {
         const size_t got = tl_read(block, sizeof block, database);
