@@ -68,6 +68,13 @@ void set_results(std::vector<RecordOffset> found) {
     std::copy_n(all_matches.begin(), results.count, results.offsets);
 }
 
+std::vector<RecordOffset> reuse_matches() {
+    std::vector<RecordOffset> found;
+    found.swap(all_matches);
+    found.clear();
+    return found;
+}
+
 bool page_results(int direction) {
     const int32_t capacity = result_capacity();
     const int32_t total = int32_t(all_matches.size());
@@ -98,7 +105,7 @@ void search_radical() {
         if (tl_read(&entry, sizeof entry, xradchartptr) != sizeof entry) return;
         current_radical = entry;
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     report_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, found), "Radical index seek error");
     set_results(std::move(found));
     show_results();
@@ -118,7 +125,7 @@ void search_pinyin() {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     report_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, found), "Pinyin index seek error");
     set_results(std::move(found));
     show_results();
@@ -130,7 +137,7 @@ void search_stroke_count(int16_t n) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     report_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, found), "Stroke-count index seek error");
     set_results(std::move(found));
     show_results();
@@ -144,7 +151,7 @@ void search_gbcode(const uint8_t* code) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     report_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, found), "Guobiao index seek error");
     set_results(std::move(found));
     show_results();
@@ -165,7 +172,7 @@ void search_english() {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     if (!scan_english(xcharfileptr, start, found)) {
         error_report("main dbf read error");
         wait_for_key();

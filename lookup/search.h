@@ -28,6 +28,9 @@ int32_t result_capacity();
 // The matches of a search, in order, as the results: the first screen of them
 // becomes the list of cells.
 void set_results(std::vector<RecordOffset> found);
+// An empty vector for a search's matches, holding the memory of the last
+// search's: a large result then fills pages already made rather than new ones.
+std::vector<RecordOffset> reuse_matches();
 
 void search_radical();               // the chart cell is current_zone
 void search_pinyin();

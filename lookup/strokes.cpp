@@ -144,7 +144,7 @@ void report_seek(bool index) {
 // index entries with the drawn number of strokes lead to a database read.
 void search_stroke_order() {
     std::memcpy(searched_strokes, drawn_strokes, sizeof searched_strokes);
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     scan_stroke_order(xscidxptr, database_records(xcharfileptr), xcharfileptr, drawn_strokes, found, report_seek);
     set_results(std::move(found));
 
@@ -165,7 +165,7 @@ void search_nearest_strokes() {
         error_report("main dbf read error");
         wait_for_key();
     }
-    std::vector<RecordOffset> found;
+    std::vector<RecordOffset> found = reuse_matches();
     for (const NearMatch& m : near) found.push_back(m.offset);
     set_results(std::move(found));
     if (near.empty()) {
