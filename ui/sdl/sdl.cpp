@@ -562,6 +562,14 @@ void present() {
         screen_dirty = false;
         return;
     }
+    // A surface of another size than the layout was made for (a resize whose
+    // event is still to come): the layout follows it, so nothing is drawn
+    // outside it.
+    if (surface->w != layout.out_w || surface->h != layout.out_h) {
+        update_layout();
+        make_cursor();
+        force_present = true;
+    }
     const bool whole = force_present || surface != shown_surface || shown_frame.size() != frame.size();
     auto same_row = [](int y) {
         return std::memcmp(&frame[size_t(y) * kWidth], &shown_frame[size_t(y) * kWidth], kWidth) == 0;
