@@ -625,7 +625,12 @@ void present() {
     }
     if (whole) SDL_UpdateWindowSurface(window);
     else if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window, &sent, 1);
-    if (first <= last) shown_frame = frame;
+    if (first <= last) {
+        // The frame shown is kept by a swap; the next present composes every
+        // byte of frame anew.
+        shown_frame.swap(frame);
+        frame.resize(size_t(kWidth) * kHeight);
+    }
     shown_surface = surface;
     screen_dirty = false;
     force_present = false;
