@@ -61,7 +61,13 @@ FILE* tl_open(const char* name, const char* mode) {
     const int fd = open(name, flags, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        const int cause = errno;
+        close(fd);
+        errno = cause;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
         const int cause = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
         close(fd);
         errno = cause;

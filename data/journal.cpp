@@ -205,7 +205,6 @@ void save_plan(const char* name, long offset, const void* bytes, size_t size) {
     planned.push_back(Planned{name, offset, std::vector<uint8_t>(b, b + size)});
 }
 
-bool save_planned() { return !planned.empty(); }
 
 SaveResult save_commit(SaveFailed on_failure) {
     if (planned.empty()) return SAVE_NOTHING;
@@ -265,13 +264,15 @@ SaveResult save_commit(SaveFailed on_failure) {
 }
 
 bool recover_journal(std::string& message) {
-    FILE* j = std::fopen(kJournalName, "rb");
+    // Through tl_open: a FIFO or a directory of that name is no journal and
+    // never blocks the start.
+    FILE* j = tl_open(kJournalName, "rb");
     if (!j) return false;
     std::vector<uint8_t> bytes;
     uint8_t buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, j)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(j);
+    tl_close(j);
     std::vector<Undo> undo;
     if (!decode(bytes, undo)) {
         // Cut short while it was written: the save had not written anything.

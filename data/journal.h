@@ -20,7 +20,6 @@ void save_begin();
 // of the directory a save writes). Nothing is written yet. An offset at or
 // past the end of the file lengthens it.
 void save_plan(const char* name, long offset, const void* bytes, size_t size);
-bool save_planned();  // something waits to be committed
 
 // What a commit reports of a write that failed: the file, and whether it was
 // the seek (else the write or the sync).

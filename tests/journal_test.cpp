@@ -4,6 +4,8 @@
 // as the save makes it, never a mix, and no journal left.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -143,6 +145,26 @@ TEST(Journal, ForeignOrTornJournalWritesNothing) {
         EXPECT_FALSE(file_exists(kJournalName));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(read_file("other.txt"), "keep");
+    }
+}
+
+// A FIFO or a directory named tlsave.jnl is no journal: the start neither
+// waits for a writer nor removes it. A child with an alarm shows a wait.
+TEST(Journal, NonRegularJournalIsNoJournal) {
+    FixtureDir dir;
+    write_standard_fixture();
+    for (const char* kind : {"fifo", "directory"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(std::string(kind) == "fifo" ? mkfifo(kJournalName, 0600) : mkdir(kJournalName, 0700), 0);
+        const ChildRun run = run_in_child([] {
+            alarm(5);
+            std::string message;
+            return recover_journal(message) ? 1 : 0;
+        });
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0) << "1: taken as a journal; 142: still waiting after 5 s";
+        EXPECT_TRUE(file_exists(kJournalName));
+        std::remove(kJournalName);
     }
 }
 
