@@ -371,6 +371,8 @@ int edit_combo_line(int mode) {
             clear_upper_work();
             show_entry(current_offset);
             e.done = true;
+        } else if (ctrl_letter_byte(key)) {
+            beep();  // a command key, no text
         } else {
             line_editor_type(key, col);
         }

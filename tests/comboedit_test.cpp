@@ -96,6 +96,9 @@ TEST_F(LineEditor, Keys) {
         {"Alt-W at column 38, where half a character would fit, beeps and writes nothing",
          [] { right(37); script_alt('w'); }, nullptr, 1},
         {"byte 0x80 is kept as typed", [] { script_key(0x80); script_text("b"); }, "\x80" "b", 0},
+        {"Ctrl+letter bytes beep and are never kept; Tab is",
+         [] { script_text("a"); script_key(1); script_key(22); script_key(26); script_key(9); script_text("b"); },
+         "a\tb", 3},
         {"other extended keys do nothing", [] { script_ext(72); script_ext(80); script_text("a"); }, "a", 0},
     };
     for (const Case& c : cases) {

@@ -65,6 +65,24 @@ TEST_F(FieldTest, ExtendedKeysBeepAndAreDropped) {
     EXPECT_EQ(headless_beeps(), 2);
 }
 
+// Ctrl+letter types control bytes 1-26: commands, never text. Backspace and
+// Enter, which share two of them, keep their meaning.
+TEST_F(FieldTest, CtrlLetterBytesBeepAndAreDropped) {
+    for (int ch : {1, 3, 10, 22, 26}) {
+        open_harness();
+        script_text("a");
+        script_key(ch);
+        script_text("b\r");
+        const std::string got = run_field([] {
+            char text[10];
+            read_line(text, 9);
+            return std::string(text);
+        });
+        EXPECT_EQ(got, "ab") << ch;
+        EXPECT_EQ(headless_beeps(), 1) << ch;
+    }
+}
+
 TEST_F(FieldTest, GbCodeEntries) {
     struct Case { const char* name; const char* typed; uint8_t b0, b1; int beeps; };
     const Case cases[] = {

@@ -29,6 +29,13 @@ enum : int {
     SCAN_DELETE = 83,
 };
 
+// A control byte that only Ctrl+letter types (1-26 but Backspace, Tab and
+// Enter, which keys of their own type too): a command, never text, so a line
+// reader refuses it rather than storing it.
+constexpr bool ctrl_letter_byte(int ch) {
+    return ch >= 1 && ch <= 26 && ch != KEY_BACKSPACE && ch != KEY_TAB && ch != KEY_ENTER;
+}
+
 // The scan code Alt+letter delivers, for 'A'-'Z' or 'a'-'z'; 0 for any other
 // character.
 constexpr int alt_scan(char letter) {

@@ -73,6 +73,10 @@ void read_line(char* buffer, int maximum) {
             beep();
             continue;
         }
+        if (ctrl_letter_byte(ch)) {
+            beep();
+            continue;
+        }
         if (ch == '<') ch = KEY_BACKSPACE;
         if (ch == KEY_BACKSPACE) {
             if (count > 0) {
