@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/fileio.h"
 #include "data/streams.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"

@@ -2,7 +2,6 @@
 #include "lookup/search.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -59,20 +58,17 @@ int32_t result_capacity() {
     return std::min({by_ids, on_screen, kListSize});
 }
 
-void set_results(std::vector<RecordOffset> found) {
+std::vector<RecordOffset>& new_matches() {
     start_results();
+    return all_matches;
+}
+
+void set_results() {
     const int32_t capacity = result_capacity();
-    all_matches = std::move(found);
+    results_first = 0;
     results_matched = int32_t(all_matches.size());
     results.count = std::min<int32_t>(std::max(capacity, 0), results_matched);
     std::copy_n(all_matches.begin(), results.count, results.offsets);
-}
-
-std::vector<RecordOffset> reuse_matches() {
-    std::vector<RecordOffset> found;
-    found.swap(all_matches);
-    found.clear();
-    return found;
 }
 
 bool page_results(int direction) {
@@ -105,9 +101,9 @@ void search_radical() {
         if (tl_read(&entry, sizeof entry, xradchartptr) != sizeof entry) return;
         current_radical = entry;
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     report_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, found), "Radical index seek error");
-    set_results(std::move(found));
+    set_results();
     show_results();
 }
 
@@ -125,9 +121,9 @@ void search_pinyin() {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     report_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, found), "Pinyin index seek error");
-    set_results(std::move(found));
+    set_results();
     show_results();
 }
 
@@ -137,9 +133,9 @@ void search_stroke_count(int16_t n) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     report_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, found), "Stroke-count index seek error");
-    set_results(std::move(found));
+    set_results();
     show_results();
 }
 
@@ -151,9 +147,9 @@ void search_gbcode(const uint8_t* code) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     report_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, found), "Guobiao index seek error");
-    set_results(std::move(found));
+    set_results();
     show_results();
 }
 
@@ -172,29 +168,20 @@ void search_english() {
         clear_work();
         return;
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     if (!scan_english(xcharfileptr, start, found)) {
         error_report("main dbf read error");
         wait_for_key();
     }
-    set_results(std::move(found));
+    set_results();
     show_results();
 }
 
 void show_results() {
     if (list_context != 'b') list_context = 'c';
     const int first_id = first_grid_id();
-    // A caller may have filled the list itself; the list never holds more than
-    // the grid shows.
+    // The list never holds more than the grid shows.
     results.count = std::clamp(results.count, 0, std::min(kListSize, result_capacity()));
-    // A caller may also have filled the list itself: its cells are then the
-    // only screen.
-    if (int32_t(all_matches.size()) < results_first + results.count ||
-        !std::equal(results.offsets, results.offsets + results.count, all_matches.begin() + results_first)) {
-        all_matches.assign(results.offsets, results.offsets + results.count);
-        results_first = 0;
-    }
-    results_matched = std::max(results_matched, int32_t(all_matches.size()));
     // A later screen is a grid even when it holds one cell.
     const bool grid = results.count > 1 || results_first > 0;
     if (list_context == 'b') clear_left_work();
@@ -202,11 +189,12 @@ void show_results() {
     mouse_hide();
     int unreadable = 0;
     if (grid) {
+        const int64_t length = tl_size(xcharfileptr);  // once for the whole screen
         for (int32_t i = 0; i < results.count; ++i) {
             const int x = 15 + 32 * (i / kCellsPerColumn), y = 32 + 32 * (i % kCellsPerColumn);
             // A record that cannot be read leaves its cell empty; the cell keeps
             // its place and its zone, so the cells after it stay where they are.
-            if (read_character(results.offsets[i], record_buffer) != RECORD_READ) {
+            if (read_record(xcharfileptr, results.offsets[i], record_buffer, length) != RECORD_READ) {
                 error_report("Can't access this record.");
                 ++unreadable;
             } else if (record_buffer.gbcode[0] == 0) {

@@ -25,12 +25,12 @@ extern int32_t results_first;
 // cells stay on the screen (19 columns of 11, or 9 beside the compound-word
 // panel), and never more than the list holds.
 int32_t result_capacity();
-// The matches of a search, in order, as the results: the first screen of them
-// becomes the list of cells.
-void set_results(std::vector<RecordOffset> found);
-// An empty vector for a search's matches, holding the memory of the last
-// search's: a large result then fills pages already made rather than new ones.
-std::vector<RecordOffset> reuse_matches();
+// A new search's matches: all_matches emptied (its memory kept, so a large
+// result fills pages already made), for the search to append to in order.
+std::vector<RecordOffset>& new_matches();
+// The matches appended as the results: the first screen of them becomes the
+// list of cells.
+void set_results();
 
 void search_radical();               // the chart cell is current_zone
 void search_pinyin();

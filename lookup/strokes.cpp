@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "data/fileio.h"
 #include "data/streams.h"
 #include "lookup/find.h"
 #include "lookup/search.h"
@@ -144,9 +143,9 @@ void report_seek(bool index) {
 // index entries with the drawn number of strokes lead to a database read.
 void search_stroke_order() {
     std::memcpy(searched_strokes, drawn_strokes, sizeof searched_strokes);
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     scan_stroke_order(xscidxptr, database_records(xcharfileptr), xcharfileptr, drawn_strokes, found, report_seek);
-    set_results(std::move(found));
+    set_results();
 
     if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {
         open_message_window();
@@ -165,9 +164,9 @@ void search_nearest_strokes() {
         error_report("main dbf read error");
         wait_for_key();
     }
-    std::vector<RecordOffset> found = reuse_matches();
+    std::vector<RecordOffset>& found = new_matches();
     for (const NearMatch& m : near) found.push_back(m.offset);
-    set_results(std::move(found));
+    set_results();
     if (near.empty()) {
         open_message_window();
         beep();
