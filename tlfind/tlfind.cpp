@@ -375,10 +375,11 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
 
     long printed = 0;
+    const int64_t length = tl_size(files.database);  // tlfind never writes: once for every record
     for (RecordOffset offset : found) {
         if (o.limit >= 0 && printed >= o.limit) break;
         CharacterRecord r;
-        if (read_record(files.database, offset, r) != RECORD_READ) continue;  // a damaged index entry
+        if (read_record(files.database, offset, r, length) != RECORD_READ) continue;  // a damaged index entry
         print_record(out, r);
         if (o.lookup == CHAR) print_combos(out, files, offset);
         ++printed;
