@@ -352,52 +352,48 @@ int pixel_at(int x, int y) {
 static_assert(sizeof(ScreenSnapshot::planes) == sizeof planes, "snapshot planes");
 static_assert(sizeof(ScreenSnapshot::text) == kTextRows * kTextCols, "snapshot text cells");
 
+namespace {
+// Every field of a snapshot paired with the state it holds, named once for
+// both directions: kept = live when saving, live = kept when restoring.
+template <bool Save, class Snapshot>
+void transfer(Snapshot& s) {
+    auto io = [](auto& live, auto& kept) {
+        if constexpr (Save) kept = live;
+        else live = kept;
+    };
+    io(reg_plane_mask, s.plane_mask);
+    io(reg_write_mode, s.write_mode);
+    io(reg_bit_mask, s.bit_mask);
+    io(origin_x, s.origin_x);
+    io(origin_y, s.origin_y);
+    io(clip_x1, s.clip_x1);
+    io(clip_y1, s.clip_y1);
+    io(clip_x2, s.clip_x2);
+    io(clip_y2, s.clip_y2);
+    io(graphics_color, s.graphics_colour);
+    io(win_r1, s.win_r1);
+    io(win_c1, s.win_c1);
+    io(win_r2, s.win_r2);
+    io(win_c2, s.win_c2);
+    io(text_row, s.text_row);
+    io(text_col, s.text_col);
+    io(text_colour, s.text_colour);
+    io(cursor_on, s.cursor);
+}
+}  // namespace
+
 void screen_snapshot(ScreenSnapshot* out) {
     std::memcpy(out->planes, planes, sizeof planes);
     std::memcpy(out->latches, latches, sizeof latches);
     for (int r = 0; r < kTextRows; ++r) std::memcpy(out->text[r], text_shadow[r], kTextCols);
-    out->plane_mask = reg_plane_mask;
-    out->write_mode = reg_write_mode;
-    out->bit_mask = reg_bit_mask;
-    out->origin_x = origin_x;
-    out->origin_y = origin_y;
-    out->clip_x1 = clip_x1;
-    out->clip_y1 = clip_y1;
-    out->clip_x2 = clip_x2;
-    out->clip_y2 = clip_y2;
-    out->graphics_colour = graphics_color;
-    out->win_r1 = win_r1;
-    out->win_c1 = win_c1;
-    out->win_r2 = win_r2;
-    out->win_c2 = win_c2;
-    out->text_row = text_row;
-    out->text_col = text_col;
-    out->text_colour = text_colour;
-    out->cursor = cursor_on;
+    transfer<true>(*out);
 }
 
 void screen_restore(const ScreenSnapshot& in) {
     std::memcpy(planes, in.planes, sizeof planes);
     std::memcpy(latches, in.latches, sizeof latches);
     for (int r = 0; r < kTextRows; ++r) std::memcpy(text_shadow[r], in.text[r], kTextCols);
-    reg_plane_mask = in.plane_mask;
-    reg_write_mode = in.write_mode;
-    reg_bit_mask = in.bit_mask;
-    origin_x = in.origin_x;
-    origin_y = in.origin_y;
-    clip_x1 = in.clip_x1;
-    clip_y1 = in.clip_y1;
-    clip_x2 = in.clip_x2;
-    clip_y2 = in.clip_y2;
-    graphics_color = in.graphics_colour;
-    win_r1 = in.win_r1;
-    win_c1 = in.win_c1;
-    win_r2 = in.win_r2;
-    win_c2 = in.win_c2;
-    text_row = in.text_row;
-    text_col = in.text_col;
-    text_colour = in.text_colour;
-    cursor_on = in.cursor;
+    transfer<false>(in);
     screen_dirty = true;
 }
 

@@ -38,8 +38,8 @@ void compose_frame(uint8_t* out /* 640*480 */);
 
 // ---- Shared between the portable side and the backends ---------------------
 // The pointer arrow, hot spot at its tip: 'X' black outline, 'o' white, ' '
-// clear, rows of up to 11 columns.
-constexpr int kPointerArrowRows = 17;
+// clear, rows of up to kPointerArrowCols columns.
+constexpr int kPointerArrowRows = 17, kPointerArrowCols = 11;
 extern const char* const pointer_arrow[kPointerArrowRows];
 // The standard 16-colour palette as R, G, B bytes; never changed.
 extern const uint8_t vga_palette[16][3];

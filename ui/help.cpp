@@ -5,11 +5,12 @@
 
 #include "ui/mouse.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {
 
-constexpr int kZoneCells = 30 * 80;
+constexpr int kZoneCells = kZoneRows * kZoneCols;
 
 // One line of a column: a key in yellow and what it does, from kDescCol cells
 // to the right; a heading stands alone in its own colour; {} is a blank line.
@@ -134,14 +135,6 @@ void draw_help_page() {
     put(30, 4, COLOR_LIGHT_GREY, "On the title screen any key goes on and ESC ends the program.");
 }
 
-// Waits for a key or a click, and takes the key (a click on the background
-// pushed Enter): it ends the help and runs nothing.
-void wait_and_take_key() {
-    while (!key_ready() && current_zone == ZONE_NONE) {
-    }
-    if (key_ready() && read_key() == 0) read_key();  // an extended key's scan code
-}
-
 }  // namespace
 
 void show_help() {
@@ -160,7 +153,10 @@ void show_help() {
     zone_fill(1, 1, 80, 30, ZONE_BACKGROUND);
     current_zone = ZONE_NONE;
     mouse_show();
-    wait_and_take_key();
+    // A key, or a click (on the background it pushes Enter), ends the help
+    // and runs nothing: the key is taken, an extended key's scan code too.
+    wait_for_key();
+    if (read_key() == 0) read_key();
 
     mouse_hide();
     screen_restore(screen);

@@ -27,6 +27,8 @@ enum : int {
     SCAN_PAGE_DOWN = 81,
     SCAN_INSERT = 82,
     SCAN_DELETE = 83,
+    SCAN_F11 = 133,
+    SCAN_F12 = 134,
 };
 
 // A control byte that only Ctrl+letter types (1-26 but Backspace, Tab and

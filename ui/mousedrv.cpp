@@ -24,8 +24,8 @@ void clamp_position(int* x, int* y) {
     *y = std::clamp(std::clamp(*y, 0, kMaxY), limit_y1, limit_y2);
 }
 
-// The pointer was shown, hidden or moved: the display's cursor follows, or
-// the picture, which has the arrow drawn in, is redrawn.
+// The pointer was shown or hidden: the display's cursor follows, or the
+// picture, which has the arrow drawn in, is redrawn.
 void pointer_changed() {
     if (backend_shows_pointer())
         backend_pointer_shown(drv_shown);
@@ -44,14 +44,8 @@ void reset_limits() {
 bool mousedrv_reset() {
     if (!backend_has_pointer()) return false;
     const bool was_shown = drv_shown;
-    drv_shown = false;
+    mousedrv_reset_state();
     if (was_shown) pointer_changed();
-    drv_handler = nullptr;
-    drv_mask = 0;
-    drv_buttons = 0;
-    reset_limits();
-    drv_x = 320;
-    drv_y = 240;
     return true;
 }
 
@@ -107,8 +101,13 @@ void mouse_event(int event, int buttons, int x, int y) {
     // The display draws the pointer where the hand put it: inside the limits
     // it is moved back to where the driver holds it, so what the user sees is
     // where a click lands.
-    if (backend_shows_pointer() && drv_shown && (x != raw_x || y != raw_y)) backend_warp(x, y);
-    if (drv_shown && !backend_shows_pointer() && (x != drv_x || y != drv_y)) screen_dirty = true;
+    if (drv_shown) {
+        if (backend_shows_pointer()) {
+            if (x != raw_x || y != raw_y) backend_warp(x, y);
+        } else if (x != drv_x || y != drv_y) {
+            screen_dirty = true;  // the arrow drawn in the picture moved
+        }
+    }
     drv_buttons = buttons & 3;
     drv_x = x;
     drv_y = y;

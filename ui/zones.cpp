@@ -6,7 +6,7 @@
 #include <new>
 
 namespace {
-constexpr int kRows = 30, kCols = 80;
+constexpr int kRows = kZoneRows, kCols = kZoneCols;
 }  // namespace
 
 ZoneId* zone_map = nullptr;

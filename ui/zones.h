@@ -43,7 +43,8 @@ enum : ZoneId {
     ZONE_NONE = 255,
 };
 
-extern ZoneId* zone_map;          // 30 x 80 cells, row-major; created by init_display
+constexpr int kZoneRows = 30, kZoneCols = 80;
+extern ZoneId* zone_map;          // kZoneRows x kZoneCols cells, row-major; created by init_display
 extern volatile ZoneId current_zone;  // zone of the last pointer event; 255 = none pending
 
 bool zone_map_create();           // every cell 255; false when it cannot be allocated

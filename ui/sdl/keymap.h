@@ -36,14 +36,14 @@ inline KeyBytes extended(int scan) { return KeyBytes{2, {0, uint8_t(scan)}}; }
 // (key_text). Ctrl+letter is the control character 1-26, as on a PC keyboard;
 // Ctrl+Insert and Shift+Insert, the other copy and paste keys, come as Ctrl+C
 // and Ctrl+V.
-inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl = false, bool shift = false) {
+inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl, bool shift) {
     if (scancode == SC_INSERT && ctrl) return plain(KEY_CTRL_C);
     if (scancode == SC_INSERT && shift) return plain(KEY_CTRL_V);
     if (alt && scancode >= SC_A && scancode <= SC_Z) return extended(alt_scan(char('a' + scancode - SC_A)));
     if (ctrl && scancode >= SC_A && scancode <= SC_Z) return plain(1 + scancode - SC_A);
-    if (scancode >= SC_F1 && scancode <= SC_F10) return extended(59 + scancode - SC_F1);
-    if (scancode == SC_F11) return extended(133);
-    if (scancode == SC_F12) return extended(134);
+    if (scancode >= SC_F1 && scancode <= SC_F10) return extended(SCAN_F1 + scancode - SC_F1);
+    if (scancode == SC_F11) return extended(SCAN_F11);
+    if (scancode == SC_F12) return extended(SCAN_F12);
     switch (scancode) {
     case SC_RETURN: case SC_KP_ENTER: return plain(KEY_ENTER);
     case SC_ESCAPE: return plain(KEY_ESC);
@@ -82,7 +82,7 @@ inline KeyBytes key_down(int scancode, bool alt, bool numlock, bool ctrl = false
 // True when the text event that follows this key press must be dropped: an
 // Alt+letter is delivered as its scan code and a Ctrl+letter as its control
 // character, and the window system may still send the plain letter as text.
-inline bool key_swallows_text(int scancode, bool alt, bool ctrl = false) {
+inline bool key_swallows_text(int scancode, bool alt, bool ctrl) {
     return (alt || ctrl) && scancode >= SC_A && scancode <= SC_Z;
 }
 

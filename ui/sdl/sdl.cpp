@@ -336,7 +336,7 @@ void logical_to_window(int x, int y, int* wx, int* wy) {
 void make_cursor() {
     const int width = std::max(1, int((long long)layout.dest.w * layout.win_w / layout.out_w));
     if (cursor && width == cursor_width) return;
-    const int cw = (11 * width + kWidth - 1) / kWidth, ch = (kPointerArrowRows * width + kWidth - 1) / kWidth;
+    const int cw = (kPointerArrowCols * width + kWidth - 1) / kWidth, ch = (kPointerArrowRows * width + kWidth - 1) / kWidth;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
     SDL_LockSurface(s);
@@ -876,7 +876,7 @@ void backend_pointer_shown(bool shown) {
 
 void backend_text_out(int ch) {
     if (ch == 7) return;  // the bell sounds through backend_beep
-    if (ch == 0x81) std::fputs("\xC3\xBC", stdout);  // the console's u with diaeresis
+    if (ch == KEY_U_UMLAUT) std::fputs("\xC3\xBC", stdout);  // UTF-8 for the console's u with diaeresis
     else std::fputc(ch, stdout);
     if (ch == '\n') std::fflush(stdout);
 }
