@@ -140,6 +140,18 @@ bool tl_flush(FILE* f) {
     return std::fflush(f) == 0;
 }
 
+bool tl_sync(FILE* f) { return tl_flush(f) && fsync(fileno(f)) == 0; }
+
+bool tl_sync_directory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return ok;
+}
+
 int64_t tl_size(FILE* f) {
     if (!f) return 0;
     struct stat st;

@@ -22,6 +22,12 @@ size_t tl_write(const void* buf, size_t size, FILE* f);  // bytes written
 // several); the bytes delivered, or -1 when the read fails (errno set).
 long tl_pread(FILE* f, void* buf, size_t size, int64_t offset);
 bool tl_flush(FILE* f);
+// tl_flush, then fsync: what the stream holds is on the disk.
+bool tl_sync(FILE* f);
+// fsync of the current directory, so that a file created, removed or renamed
+// there outlasts a crash; file systems that cannot sync a directory (EINVAL)
+// keep such changes anyway. Not counted as an operation.
+bool tl_sync_directory();
 
 // Length of the file in bytes (seek to end, tell, seek back to 0); 0 for a null
 // stream, -1 when the seeks fail.

@@ -115,19 +115,11 @@ bool decode(const std::vector<uint8_t>& in, std::vector<Undo>& undo) {
     return at == body;
 }
 
-// The directory's entry for a created or removed journal reaches the disk.
-void sync_directory() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 bool write_journal(const std::vector<Undo>& undo) {
     const std::vector<uint8_t> bytes = encode(undo);
     FILE* j = tl_open(kJournalName, "wb");
     if (!j) return false;
-    const bool ok = tl_write(bytes.data(), bytes.size(), j) == bytes.size() && tl_flush(j) && fsync(fileno(j)) == 0;
+    const bool ok = tl_write(bytes.data(), bytes.size(), j) == bytes.size() && tl_sync(j);
     const int cause = errno;
     tl_close(j);
     if (!ok) {
@@ -135,13 +127,13 @@ bool write_journal(const std::vector<Undo>& undo) {
         errno = cause;
         return false;
     }
-    sync_directory();
+    tl_sync_directory();  // the journal's directory entry reaches the disk
     return true;
 }
 
 void remove_journal() {
     std::remove(kJournalName);
-    sync_directory();
+    tl_sync_directory();
 }
 
 // The streams of the files a save touches, each opened once for reading and
@@ -162,7 +154,7 @@ struct OpenFiles {
     }
     bool sync_all() {
         bool ok = true;
-        for (auto& [n, f] : files) ok = tl_flush(f) && fsync(fileno(f)) == 0 && ok;
+        for (auto& [n, f] : files) ok = tl_sync(f) && ok;
         return ok;
     }
     ~OpenFiles() {

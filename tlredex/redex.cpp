@@ -422,7 +422,7 @@ FILE* make_temporary(const char* name, char* temp, size_t temp_size) {
 // errno set when any of it fails.
 bool sync_and_close(FILE*& f) {
     errno = 0;
-    bool ok = tl_flush(f) && fsync(fileno(f)) == 0;
+    bool ok = tl_sync(f);
     int cause = errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;
@@ -430,18 +430,6 @@ bool sync_and_close(FILE*& f) {
     }
     f = nullptr;
     errno = cause ? cause : EIO;
-    return ok;
-}
-
-// Syncs the current directory, so that renames in it outlast a crash.
-// File systems that cannot sync a directory (EINVAL) keep renames anyway.
-bool sync_directory() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    const int cause = errno;
-    close(fd);
-    errno = cause;
     return ok;
 }
 
@@ -480,7 +468,7 @@ bool create_combos() {
     if (ok && link(temp, "tlcombos.dat") != 0 && errno != EEXIST) ok = rename(temp, "tlcombos.dat") == 0;
     const int cause = errno;
     unlink(temp);
-    if (ok) sync_directory();
+    if (ok) tl_sync_directory();
     errno = cause;
     return ok;
 }
@@ -528,7 +516,7 @@ bool replace_indexes() {
         ix.temp[0] = 0;
         renamed = true;
     }
-    if (renamed && !sync_directory()) {
+    if (renamed && !tl_sync_directory()) {
         report("error syncing the directory of the new index files", errno);
         return false;
     }
