@@ -355,26 +355,12 @@ bool character_pass() {
 // ---- Opening ----
 constexpr int kNotRegular = -1;  // a cause: the name is a FIFO, a device, a directory
 
-// Opens name without waiting (an ordinary open of a FIFO waits for its other
-// end) and keeps it only when it is a regular file. On failure nullptr, and
-// cause is errno or kNotRegular.
-FILE* open_regular(const char* name, int flags, const char* mode, int& cause) {
-    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        cause = errno == EISDIR ? kNotRegular : errno;
-        return nullptr;
-    }
-    struct stat st;
-    const bool known = fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        cause = known ? kNotRegular : errno;
-        close(fd);
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, mode);
+// Opens name through the file layer (without waiting, regular files only),
+// unbuffered. On failure nullptr, and cause is errno or kNotRegular.
+FILE* open_regular(const char* name, const char* mode, int& cause) {
+    FILE* f = tl_open(name, mode);
     if (!f) {
-        cause = errno;
-        close(fd);
+        cause = errno == EISDIR || errno == ESPIPE ? kNotRegular : errno;
         return nullptr;
     }
     // Bytes move only in whole blocks: the stream keeps no buffer of its
@@ -476,9 +462,9 @@ bool create_combos() {
 // Opens tlcombos.dat, creating it when missing; false after its message.
 bool open_combos() {
     int cause = 0;
-    xcombosptr = open_regular("tlcombos.dat", O_RDWR, "r+b", cause);
+    xcombosptr = open_regular("tlcombos.dat", "r+b", cause);
     if (!xcombosptr && cause == ENOENT && create_combos())
-        xcombosptr = open_regular("tlcombos.dat", O_RDWR, "r+b", cause);
+        xcombosptr = open_regular("tlcombos.dat", "r+b", cause);
     if (xcombosptr) return true;
     say_not_regular("tlcombos.dat", cause);
     say("Can't open combos file!\n");
@@ -554,7 +540,7 @@ int tlredex_run() {
     }
 
     int cause = 0;
-    xcharfileptr = open_regular("tarnelo3.dat", O_RDWR, "r+b", cause);
+    xcharfileptr = open_regular("tarnelo3.dat", "r+b", cause);
     if (!xcharfileptr) {
         say_not_regular("tarnelo3.dat", cause);
         say("Can't open characters file for read/write");
@@ -589,7 +575,7 @@ int tlredex_run() {
 int tlredex_check() {
     reset_state(true);
     int cause = 0;
-    xcharfileptr = open_regular("tarnelo3.dat", O_RDONLY, "rb", cause);
+    xcharfileptr = open_regular("tarnelo3.dat", "rb", cause);
     if (!xcharfileptr) {
         if (cause == kNotRegular)
             say("Can't open characters file for reading: not a regular file\n");
@@ -601,7 +587,7 @@ int tlredex_check() {
     // A missing tlcombos.dat is checked as the header line a rebuild would
     // create it with.
     ComboRecord header = combos_header();
-    xcombosptr = open_regular("tlcombos.dat", O_RDONLY, "rb", cause);
+    xcombosptr = open_regular("tlcombos.dat", "rb", cause);
     if (!xcombosptr && cause == ENOENT) {
         xcombosptr = fmemopen(&header, sizeof header, "r");
         cause = errno;
@@ -614,7 +600,7 @@ int tlredex_check() {
     }
     for (Index& ix : indexes) {
         if (ix.failed) continue;
-        ix.out = open_regular(ix.name, O_RDONLY, "rb", cause);
+        ix.out = open_regular(ix.name, "rb", cause);
         if (ix.out) continue;
         char problem[96];
         if (cause == ENOENT)
