@@ -166,13 +166,12 @@ long tl_length(FILE* f) {
     return len;
 }
 
+bool tl_valid_offset(int64_t length, int64_t offset, size_t size) {
+    return offset >= 0 && size != 0 && offset % int64_t(size) == 0 && length >= 0 && offset + int64_t(size) <= length;
+}
+
 bool tl_valid_offset(FILE* f, int64_t offset, size_t size) {
-    if (offset < 0 || size == 0 || offset % int64_t(size) != 0) return false;
-    if (!f) return false;
-    // The length is taken without moving the stream: callers seek afterwards.
-    long here = std::ftell(f);
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    long len = std::ftell(f);
-    if (here >= 0) std::fseek(f, here, SEEK_SET);
-    return len >= 0 && offset + int64_t(size) <= len;
+    // The length from the descriptor: the stream does not move, and no
+    // stream of the program holds bytes its file lacks (saves are unbuffered).
+    return f && tl_valid_offset(tl_size(f), offset, size);
 }

@@ -40,6 +40,7 @@ int64_t tl_size(FILE* f);
 // used after this check: non-negative, a multiple of size, and a whole record
 // of size bytes fits below the file's length.
 bool tl_valid_offset(FILE* f, int64_t offset, size_t size);
+bool tl_valid_offset(int64_t length, int64_t offset, size_t size);  // against a known length
 
 // A stop asked for by a signal (SIGTERM, SIGINT): async-signal-safe to ask.
 // From then on every read delivers nothing, so a scan in progress ends at

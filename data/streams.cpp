@@ -31,8 +31,7 @@ void close_data_files() {
 
 RecordRead read_record(FILE* database, RecordOffset offset, CharacterRecord& out, int64_t length) {
     if (length < 0) length = tl_size(database);
-    if (!database || offset < 0 || offset % RecordOffset(sizeof out) != 0 ||
-        int64_t(offset) + int64_t(sizeof out) > length) {
+    if (!database || !tl_valid_offset(length, offset, sizeof out)) {
         errno = EINVAL;
         return RECORD_MISSING;
     }
