@@ -203,18 +203,13 @@ void command_save() {
         report_save_problem("Another tarnelo is editing this dictionary: nothing was saved.");
         record_modified = 0;
         drop_pending_lines();
-        clear_upper_work();
-        show_entry(current_offset);
-        load_edit_record();
-        show_save_problem();
-        save_problem_count = 0;
-        return;
+    } else {
+        save_begin();
+        if (record_modified == 1) save_record();
+        if (new_line == 1) append_combo();
+        if (line_edited == 1) rewrite_combo();
+        commit_save();
     }
-    save_begin();
-    if (record_modified == 1) save_record();
-    if (new_line == 1) append_combo();
-    if (line_edited == 1) rewrite_combo();
-    commit_save();
     clear_upper_work();
     show_entry(current_offset);
     load_edit_record();
