@@ -254,17 +254,16 @@ void print_record(FILE* out, const CharacterRecord& r) {
 // The compound-word lines of the record at offset, in file order, indented.
 void print_combos(FILE* out, const Files& files, RecordOffset offset) {
     if (!files.combodex || !tl_seek(files.combodex, 0)) return;
+    const int64_t length = tl_size(files.combos);
     ComboIndexEntry e;
     while (tl_read(&e, sizeof e, files.combodex) == sizeof e) {
         if (e.coffset != offset) continue;
         ComboRecord line;
-        const long at = tl_tell(files.combodex);
-        if (tl_valid_offset(files.combos, e.combodexoffset, sizeof line) && tl_seek(files.combos, e.combodexoffset) &&
-            tl_read(&line, sizeof line, files.combos) == sizeof line) {
+        if (files.combos && tl_valid_offset(length, e.combodexoffset, sizeof line) &&
+            tl_pread(files.combos, &line, sizeof line, e.combodexoffset) == long(sizeof line)) {
             const std::string text = trim(stored_text(line.combotext, sizeof line.combotext - 1));
             if (!text.empty()) std::fprintf(out, "  %s\n", text.c_str());
         }
-        if (at < 0 || !tl_seek(files.combodex, at)) return;
     }
 }
 
