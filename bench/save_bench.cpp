@@ -20,10 +20,10 @@
 #include "data/journal.h"
 #include "data/streams.h"
 #include "entry/edit.h"
+#include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "tlredex/redex.h"
 #include "ui/headless.h"
-#include "ui/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -68,9 +68,7 @@ int main() {
     std::printf("save, bundled dictionary in %s (goal: at most 20 ms)%s\n", base.c_str(),
                 in_memory ? "\n  (a tmpfs: syncs cost nothing here; set TMPDIR to a directory on a disk)" : "");
 
-    headless_reset();
-    platform_reset();
-    reset_program_state();
+    new_session();
     init_display();
     open_data_files();
 
@@ -84,15 +82,7 @@ int main() {
            }));
     // A character without compound words, so that the line editor opens on a
     // new line at once: typed through the program, then saved.
-    const std::string dex = [] {
-        std::string s;
-        FILE* f = std::fopen("tlcombos.dex", "rb");
-        char buf[4096];
-        size_t n;
-        while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        if (f) std::fclose(f);
-        return s;
-    }();
+    const std::string dex = read_file("tlcombos.dex");
     std::vector<bool> owns(size_t(fs::file_size("tarnelo3.dat") / 96), false);
     for (size_t at = 0; at + 8 <= dex.size(); at += 8) {
         int32_t owner;

@@ -98,9 +98,7 @@ void generate(int n) {
 
 // A fresh program at the lookup menu on the files of the current directory.
 void open_program() {
-    headless_reset();
-    platform_reset();
-    reset_program_state();
+    new_session();
     init_display();
     open_data_files();
     clear_work();

@@ -3,31 +3,20 @@
 // holds for every record, glyph and line, not only for a sample.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "data/records.h"
+#include "tests/support/fixture.h"
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
 
 namespace {
 
-std::string slurp(const char* name) {
-    std::string path = std::string(TL_SOURCE_DIR "/dict/") + name, out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
 template <class T>
 std::vector<T> records(const char* name) {
-    std::string bytes = slurp(name);
+    std::string bytes = read_file(std::string(TL_SOURCE_DIR "/dict/") + name);
     EXPECT_EQ(bytes.size() % sizeof(T), 0u) << name;
     std::vector<T> out(bytes.size() / sizeof(T));
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
@@ -94,7 +83,8 @@ TEST(BundledDictionary, RecordsCoverGb2312AndAreConsistent) {
 }
 
 TEST(BundledDictionary, EveryCharacterAndPadKeyHasAGlyphInBothFonts) {
-    const std::string f24 = slurp("tarnelo.f24"), f16 = slurp("tarnelo.f16");
+    const std::string f24 = read_file(TL_SOURCE_DIR "/dict/tarnelo.f24");
+    const std::string f16 = read_file(TL_SOURCE_DIR "/dict/tarnelo.f16");
     ASSERT_EQ(f24.size(), size_t(846 + 72 * 94) * 72);
     ASSERT_EQ(f16.size(), size_t(658 + 72 * 94) * 32);
     std::vector<std::pair<int, int>> codes;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,15 +29,6 @@ namespace {
 
 constexpr int kRec = sizeof(CharacterRecord);
 constexpr int kLine = sizeof(ComboRecord);
-const char* const kFiles[] = {"tarnelo3.dat", "tlsc.idx",     "tlrad.idx",   "tlpy.idx",
-                              "tlgb.idx",     "tlcombos.dat", "tlcombos.dex"};
-using Files = std::map<std::string, std::string>;
-
-Files snapshot() {
-    Files f;
-    for (const char* name : kFiles) f[name] = read_file(name);
-    return f;
-}
 
 template <class T>
 void put(std::string& file, size_t at, const T& v) {
@@ -84,8 +74,8 @@ std::string hex(const std::string& s) {
 }
 
 void expect_files(const Files& want, const char* name) {
-    const Files got = snapshot();
-    for (const char* f : kFiles)
+    const Files got = dictionary_snapshot();
+    for (const char* f : kDictionaryFiles)
         EXPECT_TRUE(got.at(f) == want.at(f)) << name << ": " << f << "\n got " << hex(got.at(f))
                                              << "\nwant " << hex(want.at(f));
 }
@@ -221,7 +211,7 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
     };
     for (const Case& c : cases) {
         write_standard_fixture();
-        Files want = snapshot();
+        Files want = dictionary_snapshot();
         CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
         c.change(r);
         expect_record_saved(want, mu, r, c.strokes);
@@ -250,7 +240,7 @@ TEST_F(Edit, NothingPendingWritesNothing) {
              script_alt('o'); draw_right_then_down(); script_alt('a'); }},
     };
     for (const Case& c : cases) {
-        const Files before = snapshot();
+        const Files before = dictionary_snapshot();
         open_edit_menu(mu);
         c.input();
         run_main_loop();
@@ -261,7 +251,7 @@ TEST_F(Edit, NothingPendingWritesNothing) {
 // After a sequence of saves the index files still describe record k at entry
 // k: a rebuild from the database gives exactly what the saves left.
 TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
-    const Files original = snapshot();
+    const Files original = dictionary_snapshot();
     open_edit_menu(mu);
     script_alt('t');
     type("12");
@@ -285,7 +275,7 @@ TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
     run_main_loop();
     close_data_files();
 
-    const Files saved = snapshot();
+    const Files saved = dictionary_snapshot();
     for (const char* f : {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"}) {
         EXPECT_TRUE(saved.at(f) != original.at(f)) << f << " was not saved";
         std::remove(f);
@@ -299,7 +289,7 @@ TEST_F(Edit, SavesKeepThePositionalCorrespondence) {
 // marked during a lookup from the line editor are saved into 木's record, not
 // 人's record (which the lookup showed last) written over 木.
 TEST_F(Edit, LookupFromTheLineEditorCannotRedirectTheSave) {
-    Files want = snapshot();
+    Files want = dictionary_snapshot();
     CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
     r.total_strokes = 2;
     std::memcpy(r.char_strokes, "12\0\0", 4);
@@ -410,7 +400,7 @@ TEST_F(Edit, CompoundLineSaves) {
         SCOPED_TRACE(c.name);
         write_standard_fixture();
         if (!c.lines.empty()) write_combos(c.lines);
-        Files want = snapshot();
+        Files want = dictionary_snapshot();
         const int32_t end = int32_t(want["tlcombos.dat"].size());
         for (const Rewrite& w : c.rewrites)
             put(want["tlcombos.dat"], size_t(w.line) * kLine, make_combo(c.owner, w.text));
@@ -435,7 +425,7 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
     std::vector<ComboRecord> lines{make_combo(-1, "header")};
     for (int i = 1; i <= 12; ++i) lines.push_back(make_combo(da, "line " + std::to_string(i)));
     write_combos(lines);
-    Files want = snapshot();
+    Files want = dictionary_snapshot();
     append(want["tlcombos.dat"], make_combo(da, "    ab\xC4\xBE"));
     append(want["tlcombos.dex"], ComboIndexEntry{13 * kLine, da});
 
@@ -487,7 +477,7 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
 TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
     const RecordOffset da = standard_offset(0xB4F3);
     write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
-    const Files before = snapshot();
+    const Files before = dictionary_snapshot();
 
     open_edit_menu(da);
     script_alt('b');
@@ -516,7 +506,7 @@ TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
 // drawn strokes: only the strokes reach the file.
 TEST_F(Edit, UnmarkedFieldChangeIsNeverSaved) {
     const RecordOffset kou = standard_offset(0xBFDA);
-    const Files before = snapshot();
+    const Files before = dictionary_snapshot();
     new_session();
     script_key(13);
     script_alt('g');
@@ -558,14 +548,14 @@ TEST_F(Edit, FailedWritesAreReported) {
     bool finished = false;
     for (long n = 1; !finished; ++n) {
         write_standard_fixture();
-        Files want = snapshot();
+        Files want = dictionary_snapshot();
         CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
         r.rad_num = 5;
         std::memcpy(r.char_pinyin, "xy", 3);
         r.gbcode[0] = 0xB0;
         r.gbcode[1] = 0xA2;
         expect_record_saved(want, mu, r, false);
-        const Files original = snapshot();
+        const Files original = dictionary_snapshot();
 
         open_edit_menu(mu);
         script_alt('t');
@@ -585,7 +575,7 @@ TEST_F(Edit, FailedWritesAreReported) {
         finished = tl_operation_count() < n;  // the save ran without reaching operation n
         tl_fail_nth(0);
         close_data_files();
-        const Files got = snapshot();
+        const Files got = dictionary_snapshot();
         const bool undone = got == original, done = got == want;
         EXPECT_TRUE(undone || done) << "operation " << n << " failing left a mix";
         EXPECT_FALSE(file_exists("tlsave.jnl")) << "operation " << n;
@@ -617,7 +607,7 @@ TEST_F(Edit, FailedWritesAreReported) {
     finished = false;
     for (long n = 1; !finished; ++n) {
         write_standard_fixture();
-        const Files before = snapshot();
+        const Files before = dictionary_snapshot();
         type_new_line();
         tl_fail_nth(n);
         script_alt('a');
@@ -625,7 +615,7 @@ TEST_F(Edit, FailedWritesAreReported) {
         finished = tl_operation_count() < n;
         tl_fail_nth(0);
         close_data_files();
-        const Files got = snapshot();
+        const Files got = dictionary_snapshot();
         const bool added = got.at("tlcombos.dat").size() == before.at("tlcombos.dat").size() + 44 &&
                            got.at("tlcombos.dex").size() == before.at("tlcombos.dex").size() + 8;
         EXPECT_TRUE(got == before || added) << "operation " << n;
@@ -640,7 +630,7 @@ TEST_F(Edit, FailedWritesAreReported) {
     const Torn torn[] = {{"a torn last line", 20, 0}, {"a torn last index entry", 0, 3}};
     for (const Torn& t : torn) {
         write_standard_fixture();
-        const Files clean = snapshot();
+        const Files clean = dictionary_snapshot();
         write_file("tlcombos.dat", read_file("tlcombos.dat") + std::string(t.line, 'x'));
         write_file("tlcombos.dex", read_file("tlcombos.dex") + std::string(t.entry, 'x'));
         type_new_line();
@@ -649,7 +639,7 @@ TEST_F(Edit, FailedWritesAreReported) {
         EXPECT_NE(screen_row(30).find("A torn line at the end of the compound words was cut off."), std::string::npos)
             << t.name << ": " << screen_row(30);
         close_data_files();
-        const Files got = snapshot();
+        const Files got = dictionary_snapshot();
         EXPECT_EQ(got.at("tlcombos.dat").size(), clean.at("tlcombos.dat").size() + 44) << t.name;
         EXPECT_EQ(got.at("tlcombos.dex").size(), clean.at("tlcombos.dex").size() + 8) << t.name;
         EXPECT_EQ(got.at("tlcombos.dat").substr(clean.at("tlcombos.dat").size() + 4, 4), "lost") << t.name;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
-#include "tlredex/redex.h"
 #include "ui/headless.h"
 
 namespace {
@@ -80,13 +78,8 @@ TEST_F(English, TheFieldAndItsRoutes) {
 }
 
 TEST_F(English, FirstResultsOnTheBundledDictionary) {
-    const std::filesystem::path dict = std::filesystem::path(TL_SOURCE_DIR) / "dict";
-    if (!std::filesystem::exists(dict / "tarnelo3.dat")) GTEST_SKIP() << "no bundled dictionary";
-    for (const auto& e : std::filesystem::directory_iterator(dict))
-        if (e.is_regular_file()) std::filesystem::copy_file(e.path(), e.path().filename());
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(tlredex_run(), 0);
-    testing::internal::GetCapturedStdout();
+    if (!copy_bundled_dictionary()) GTEST_SKIP() << "no bundled dictionary";
+    ASSERT_FALSE(HasFailure()) << "the bundled dictionary's indexes could not be built";
     struct Case { const char* word; uint16_t first; };
     const Case cases[] = {
         {"mountain", 0xC9BD},  // 山

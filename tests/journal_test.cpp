@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,17 +20,6 @@
 #include "ui/headless.h"
 
 namespace {
-
-using Files = std::map<std::string, std::string>;
-
-const char* const kSaved[] = {"tarnelo3.dat", "tlsc.idx", "tlrad.idx", "tlpy.idx",
-                              "tlgb.idx",     "tlcombos.dat", "tlcombos.dex"};
-
-Files snapshot() {
-    Files f;
-    for (const char* name : kSaved) f[name] = read_file(name);
-    return f;
-}
 
 // The two kinds of save, each several writes to several files: a corrected
 // record with its index entries, and a new compound word with its entry.
@@ -97,9 +84,9 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
         SCOPED_TRACE(save.name);
         FixtureDir dir;
         write_standard_fixture();
-        const Files before = snapshot();
+        const Files before = dictionary_snapshot();
         ASSERT_EQ(save_killed_at(save, 0).status, 0);
-        const Files after = snapshot();
+        const Files after = dictionary_snapshot();
         for (const char* name : save.writes) ASSERT_NE(after.at(name), before.at(name)) << "the save writes " << name;
 
         int killed = 0, undone = 0;
@@ -113,7 +100,7 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
             const bool journal_left = file_exists(kJournalName);
 
             const std::string err = start_again();
-            const Files now = snapshot();
+            const Files now = dictionary_snapshot();
             std::string differs;
             for (const auto& [name, bytes] : now)
                 if (bytes != before.at(name)) differs += " " + name + (bytes == after.at(name) ? "(new)" : "(neither)");
@@ -135,7 +122,7 @@ TEST(Journal, ForeignOrTornJournalWritesNothing) {
     FixtureDir dir;
     write_standard_fixture();
     write_file("other.txt", "keep");
-    const Files before = snapshot();
+    const Files before = dictionary_snapshot();
     // A valid-looking journal whose entry names other.txt, and a torn one.
     const std::string foreign = std::string("TLJ1\x01\x00\x00\x00\x09other.txt", 18) + std::string(20, '\0');
     for (const std::string& journal : {foreign, std::string("TLJ1\x01\x00", 6)}) {
@@ -143,7 +130,7 @@ TEST(Journal, ForeignOrTornJournalWritesNothing) {
         const std::string err = start_again();
         EXPECT_NE(err.find("its journal was removed"), std::string::npos) << err;
         EXPECT_FALSE(file_exists(kJournalName));
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(dictionary_snapshot(), before);
         EXPECT_EQ(read_file("other.txt"), "keep");
     }
 }
@@ -156,11 +143,12 @@ TEST(Journal, NonRegularJournalIsNoJournal) {
     for (const char* kind : {"fifo", "directory"}) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(std::string(kind) == "fifo" ? mkfifo(kJournalName, 0600) : mkdir(kJournalName, 0700), 0);
-        const ChildRun run = run_in_child([] {
-            alarm(5);
-            std::string message;
-            return recover_journal(message) ? 1 : 0;
-        });
+        const ChildRun run = run_timed(
+            [] {
+                std::string message;
+                return recover_journal(message) ? 1 : 0;
+            },
+            5);
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.status, 0) << "1: taken as a journal; 142: still waiting after 5 s";
         EXPECT_TRUE(file_exists(kJournalName));
@@ -232,9 +220,7 @@ TEST(Journal, NewWordsAreListedAfterDamage) {
         script_text("d6d0\r");
         script_alt('b');
         EXPECT_EQ(run_session(), -1);
-        bool shown = false;
-        for (int row = 3; row <= 22; ++row) shown = shown || screen_row(row).find("xin") != std::string::npos;
-        EXPECT_TRUE(shown) << "the new word is in the panel";
+        EXPECT_TRUE(screen_shows("xin", 3, 22)) << "the new word is in the panel";
         close_data_files();
     }
 }

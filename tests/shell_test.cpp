@@ -25,8 +25,6 @@ constexpr int kEsc = 27;
 // Pixel at the middle of text cell (row, column).
 int cell_pixel(int row, int column) { return pixel_at(cell_middle_x(column), cell_middle_y(row)); }
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // Every scenario starts from a fresh program on the standard fixture.
 class Shell : public ::testing::Test {
 protected:
@@ -46,7 +44,7 @@ protected:
 
 bool title_shown() {
     return menu_level == 0 && screen_row(1) == "Exit to DOS" &&
-           contains(screen_row(25), "press any key to continue or <ESC> to exit");
+           screen_shows("press any key to continue or <ESC> to exit", 25, 25);
 }
 
 bool lookup_screen_shown() {
@@ -232,7 +230,7 @@ TEST_F(Shell, MenuBarClicks) {
         EXPECT_TRUE(lookup_screen_shown());
         // The menu's commands start by clearing everything below the bar, the
         // record count in the message window included.
-        EXPECT_EQ(contains(screen_row(25), "Database file contains"), !c.clears_work);
+        EXPECT_EQ(screen_shows("Database file contains", 25, 25), !c.clears_work);
         EXPECT_EQ(list_context, c.clears_work ? 'r' : 'c');
     }
 }
@@ -275,7 +273,7 @@ TEST_F(Shell, ShortcutsNeedAlt) {
         script_key(' ');
         c.script();
         ASSERT_EQ(run_session(), -1);
-        EXPECT_EQ(contains(screen_row(25), "Database file contains"), !c.runs);
+        EXPECT_EQ(screen_shows("Database file contains", 25, 25), !c.runs);
     }
 }
 
@@ -400,7 +398,7 @@ TEST_F(Shell, DynamicCodesWithoutACellDoNothing) {
         EXPECT_EQ(combo_page, c.want_page) << c.name;
         EXPECT_EQ(current_zone, ZONE_NONE) << c.name;
         EXPECT_TRUE(lookup_screen_shown()) << c.name;
-        EXPECT_TRUE(contains(screen_row(25), "Database file contains")) << c.name;
+        EXPECT_TRUE(screen_shows("Database file contains", 25, 25)) << c.name;
     }
 }
 

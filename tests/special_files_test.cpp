@@ -3,8 +3,6 @@
 // place of one of the dictionary's files is reported and treated as missing.
 // Nothing blocks or spins: each session runs in a child under a time limit.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -33,16 +31,8 @@ TEST(SpecialFiles, AreReportedAndTreatedAsMissing) {
         FixtureDir dir;
         write_standard_fixture();
         std::filesystem::remove(c.file);
-        const std::string kind = c.kind;
-        if (kind == "fifo") {
-            ASSERT_EQ(mkfifo(c.file, 0600), 0);
-        } else if (kind == "zero") {
-            std::filesystem::create_symlink("/dev/zero", c.file);
-        } else {
-            std::filesystem::create_directory(c.file);
-        }
-        const ChildRun run = run_in_child([] {
-            alarm(10);  // a session that blocks or spins ends with SIGALRM
+        ASSERT_NO_FATAL_FAILURE(make_special(c.file, c.kind, "/dev/zero"));
+        const ChildRun run = run_timed([] {
             new_session();
             script_key(13);  // past the report
             script_key(13);  // past the title

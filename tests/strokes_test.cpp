@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +16,8 @@
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "tests/support/fixture.h"
+#include "tests/support/lookup_support.h"
 #include "tests/support/session.h"
-#include "tlredex/redex.h"
 #include "ui/headless.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
@@ -29,13 +28,9 @@ namespace {
 
 using Points = std::vector<std::pair<int, int>>;
 
-// Past the title screen; then "Drawing" on the menu bar.
-void begin_lookup_session() {
-    new_session();
-    script_key(13);
-}
+// Past the title screen, then "Drawing" on the menu bar.
 void begin_pad_session() {
-    begin_lookup_session();
+    start_at_lookup_screen();
     script_click(200, 8);
 }
 
@@ -74,10 +69,6 @@ std::string shown_sequence() {
     std::string s = headless_text_row(22).substr(48, 30) + headless_text_row(23).substr(48, 30);
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
-}
-
-bool row_has(int row, const std::string& text) {
-    return headless_text_row(row).find(text) != std::string::npos;
 }
 
 constexpr int kVoidX = 400, kExitX = 540, kButtonY = 328;  // row 21: columns 51 and 68
@@ -339,7 +330,7 @@ TEST(StrokeOrderSearch, ExitDone) {
             want.push_back(gb ? standard_offset(gb) : RecordOffset(12 * 96));
         EXPECT_EQ(std::vector<RecordOffset>(results.offsets, results.offsets + results.count), want)
             << c.name;
-        EXPECT_EQ(row_has(25, "No matches found for this stroke order!"), c.no_match_message) << c.name;
+        EXPECT_EQ(screen_shows("No matches found for this stroke order!", 25, 25), c.no_match_message) << c.name;
         EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
         EXPECT_EQ(event_mask, 2) << c.name;
         EXPECT_EQ(zone_at(10, 60), 0) << c.name;  // the drawing area's zone is gone
@@ -347,7 +338,7 @@ TEST(StrokeOrderSearch, ExitDone) {
             EXPECT_EQ(selected_offset, want[0]) << c.name;
         }
         if (want.size() > 1) {
-            EXPECT_TRUE(row_has(25, "2 records read.")) << c.name;
+            EXPECT_TRUE(screen_shows("2 records read.", 25, 25)) << c.name;
         }
         if (want.empty()) {
             EXPECT_EQ(pixel_at(400, 100), 8) << c.name;  // the pad is erased
@@ -367,7 +358,7 @@ TEST(StrokeOrderSearch, StrokeCountUsesTheDrawnCount) {
     const std::vector<RecordOffset> want = {standard_offset(0xBFDA), standard_offset(0xB4F3),
                                             standard_offset(0xC5AE), 12 * 96};
     EXPECT_EQ(std::vector<RecordOffset>(results.offsets, results.offsets + results.count), want);
-    EXPECT_TRUE(row_has(25, "4 records read."));
+    EXPECT_TRUE(screen_shows("4 records read.", 25, 25));
 }
 
 // A record whose total_strokes disagrees with its stroke sequence: the index
@@ -391,8 +382,8 @@ TEST(StrokeOrderSearch, TotalThatDisagreesWithTheSequence) {
          [] { begin_pad_session(); draw_sequence("241"); script_click(kExitX, kButtonY); }, {0}},
         {"five strokes drawn find only the record of those five",
          [] { begin_pad_session(); draw_sequence("12345"); script_click(kExitX, kButtonY); }, {192}},
-        {"Stroke-count 5 finds it", [] { begin_lookup_session(); script_alt('s'); script_text("5\r"); }, {96, 192}},
-        {"Stroke-count 3 does not", [] { begin_lookup_session(); script_alt('s'); script_text("3\r"); }, {0}},
+        {"Stroke-count 5 finds it", [] { start_at_lookup_screen(); script_alt('s'); script_text("5\r"); }, {96, 192}},
+        {"Stroke-count 3 does not", [] { start_at_lookup_screen(); script_alt('s'); script_text("3\r"); }, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +429,7 @@ TEST(StrokeOrderSearch, Failures) {
               std::string::npos)
         << err;
     EXPECT_EQ(results.count, 0);
-    EXPECT_TRUE(row_has(25, "No matches found for this stroke order!"));
+    EXPECT_TRUE(screen_shows("No matches found for this stroke order!", 25, 25));
     ASSERT_TRUE(key_ready());
     EXPECT_EQ(read_key(), 'k');
 }
@@ -457,7 +448,7 @@ TEST(StrokeOrderSearch, DamagedIndexOffsetsAreSkipped) {
         script_click(kExitX, kButtonY);
         run_session();
         EXPECT_EQ(results.count, 0) << off;
-        EXPECT_TRUE(row_has(25, "No matches found for this stroke order!")) << off;
+        EXPECT_TRUE(screen_shows("No matches found for this stroke order!", 25, 25)) << off;
     }
 }
 
@@ -486,15 +477,8 @@ bool cell_drawn(int i) {
 }
 
 TEST(StrokeOrderSearch, FoundByDrawingInTheBundledDictionary) {
-    namespace fs = std::filesystem;
-    const fs::path src = fs::path(TL_SOURCE_DIR) / "dict";
-    if (!fs::exists(src / "tarnelo3.dat")) GTEST_SKIP() << "dict/ is not built yet";
     FixtureDir dir;
-    for (const char* f : {"tarnelo3.dat", "tarnelo3.rad", "tarnelo.f24", "tarnelo.f16", "tlcombos.dat"})
-        if (fs::exists(src / f)) fs::copy_file(src / f, f);
-    testing::internal::CaptureStdout();
-    tlredex_run();
-    testing::internal::GetCapturedStdout();
+    if (!copy_bundled_dictionary()) GTEST_SKIP() << "dict/ is not built yet";
     const std::string db = read_file("tarnelo3.dat");
 
     struct Case { const char* name; uint16_t gb; const char* seq; };
@@ -535,7 +519,7 @@ TEST(NearestStrokeOrders, AltNAfterAStrokeOrderSearch) {
     FixtureDir dir;
     write_standard_fixture();
 
-    begin_lookup_session();
+    start_at_lookup_screen();
     ASSERT_EQ(run_session(), -1);
     const std::string before = screen_row(25);
     script_alt('n');
@@ -560,14 +544,14 @@ TEST(NearestStrokeOrders, AltNAfterAStrokeOrderSearch) {
         script_click(kExitX, kButtonY);
         ASSERT_EQ(run_session(), -1);
         const bool found = !c.first.empty();
-        EXPECT_EQ(row_has(25, "No matches found for this stroke order!"), !found);
-        EXPECT_EQ(row_has(26, "Alt-N lists the nearest stroke orders."), !found);
+        EXPECT_EQ(screen_shows("No matches found for this stroke order!", 25, 25), !found);
+        EXPECT_EQ(screen_shows("Alt-N lists the nearest stroke orders.", 26, 26), !found);
 
         script_alt('n');
         ASSERT_EQ(run_main_loop(), -1);
         ASSERT_GE(results.count, 3);
         EXPECT_EQ(list_context, 'c');
-        EXPECT_TRUE(row_has(25, std::to_string(results.count) + " records read."));
+        EXPECT_TRUE(screen_shows(std::to_string(results.count) + " records read.", 25, 25));
         std::vector<RecordOffset> shown(results.offsets, results.offsets + results.count);
         for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(shown[i], standard_offset(c.first[i]));
         // Nearest first: the distances never fall along the list.

@@ -13,7 +13,6 @@
 
 #include "tests/support/fixture.h"
 #include "tlfind/tlfind.h"
-#include "tlredex/redex.h"
 
 namespace {
 
@@ -132,14 +131,9 @@ TEST(Tlfind, TroubleIsStatusTwo) {
 
 // On the bundled dictionary: what a learner tries first.
 TEST(Tlfind, TheBundledDictionary) {
-    const std::filesystem::path dict = std::filesystem::path(TL_SOURCE_DIR) / "dict";
-    if (!std::filesystem::exists(dict / "tarnelo3.dat")) GTEST_SKIP() << "no bundled dictionary";
     FixtureDir dir;
-    for (const char* f : {"tarnelo3.dat", "tlcombos.dat"}) std::filesystem::copy_file(dict / f, f);
-    testing::internal::CaptureStdout();
-    const int rebuilt = tlredex_run();
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(rebuilt, 0);
+    if (!copy_bundled_dictionary()) GTEST_SKIP() << "no bundled dictionary";
+    ASSERT_FALSE(HasFailure()) << "the bundled dictionary's indexes could not be built";
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> first;  // characters that must be among the first lines, in any order
@@ -148,8 +142,9 @@ TEST(Tlfind, TheBundledDictionary) {
     const Case cases[] = {
         {{"--strokes", "2412"}, {"中"}, 1},
         {{"--pinyin", "lv"}, {"绿", "旅"}, 8},
-        // 好 is stored 531421; drawn with the hook of 子 slanted either way it
-        // is still on the first screen of the nearest list.
+        // 好 is stored 431421; drawn with 女's first stroke a turn (5) and the
+        // hook of 子 slanted either way it is still on the first screen of the
+        // nearest list.
         {{"--nearest", "531431"}, {"好"}, 180},
         {{"--nearest", "531441"}, {"好"}, 180},
         {{"--char", "好"}, {"好"}, 1},

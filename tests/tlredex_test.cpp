@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,15 +58,6 @@ RedexRun run_redex() {
     testing::internal::CaptureStdout();
     int status = tlredex_run();
     return {status, testing::internal::GetCapturedStdout()};
-}
-
-// Runs f in a child under a time limit: a run that blocks (on a FIFO) or
-// spins ends with SIGALRM instead of hanging the tests.
-ChildRun run_timed(const std::function<int()>& f) {
-    return run_in_child([&] {
-        alarm(10);
-        return f();
-    });
 }
 
 // "what: cause" and a line end, as tlredex reports a failure.
@@ -142,8 +134,7 @@ std::vector<std::string> clean_indexes() {
     return out;
 }
 
-const std::set<std::string> kDictionaryNames = {"tarnelo3.dat", "tlcombos.dat", "tlsc.idx", "tlrad.idx",
-                                                "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
+const std::set<std::string> kDictionaryNames(std::begin(kDictionaryFiles), std::end(kDictionaryFiles));
 
 TEST(Tlredex, RebuildsEveryIndexInFileOrderOverStaleFiles) {
     FixtureDir dir;
@@ -233,24 +224,12 @@ TEST(Tlredex, LargeFilesGiveOneEntryPerRecord) {
     }
 }
 
-// Makes name a file of the kind given: "fifo", "device" (a link to
-// /dev/null) or "dir".
-void make_special(const char* name, const std::string& kind) {
-    if (kind == "fifo") {
-        ASSERT_EQ(mkfifo(name, 0600), 0);
-    } else if (kind == "device") {
-        fs::create_symlink("/dev/null", name);
-    } else {
-        fs::create_directory(name);
-    }
-}
-
 // A run that cannot use a data file (missing, or not a regular file) stops
 // before touching any index, creates nothing and does not block on a FIFO.
 TEST(Tlredex, UnusableDataFileLeavesEverythingInPlace) {
     struct Case {
         const char* file;  // the data file that cannot be used
-        const char* kind;  // "missing", "fifo", "device", "dir"
+        const char* kind;  // "missing", "fifo", "device" (a link to /dev/null), "dir"
         int status;
         const char* message;
     };
@@ -270,7 +249,9 @@ TEST(Tlredex, UnusableDataFileLeavesEverythingInPlace) {
         FixtureDir dir;
         const std::string kind = c.kind;
         if (std::string(c.file) != "tarnelo3.dat") write_file("tarnelo3.dat", junk_database());
-        if (kind != "missing") make_special(c.file, kind);
+        if (kind != "missing") {
+            ASSERT_NO_FATAL_FAILURE(make_special(c.file, kind, "/dev/null"));
+        }
         write_file("tlsc.idx", "old stroke index");
         write_file("notes.idx", "notes");
         const std::set<std::string> before = listing();

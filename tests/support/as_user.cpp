@@ -58,3 +58,12 @@ ChildRun run_child(const std::function<int()>& f, bool drop_root) {
 
 ChildRun run_in_child(const std::function<int()>& f) { return run_child(f, false); }
 ChildRun run_as_user(const std::function<int()>& f) { return run_child(f, true); }
+
+ChildRun run_timed(const std::function<int()>& f, unsigned seconds) {
+    return run_child(
+        [&f, seconds] {
+            alarm(seconds);
+            return f();
+        },
+        false);
+}

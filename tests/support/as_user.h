@@ -21,3 +21,8 @@ ChildRun run_in_child(const std::function<int()>& f);
 // (65534), since root reads, writes and removes through any file mode. Files
 // the child must reach need modes that let nobody reach them.
 ChildRun run_as_user(const std::function<int()>& f);
+
+// run_in_child under a time limit: a child that blocks (on a FIFO) or spins
+// ends with SIGALRM (status 142) after the given seconds instead of hanging
+// the tests.
+ChildRun run_timed(const std::function<int()>& f, unsigned seconds = 10);

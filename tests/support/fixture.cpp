@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/support/fixture.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tlredex/redex.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +55,37 @@ void write_file(const std::string& name, const std::string& bytes) {
 }
 
 bool file_exists(const std::string& name) { return fs::exists(name); }
+
+const char* const kDictionaryFiles[7] = {"tarnelo3.dat", "tlsc.idx",     "tlrad.idx",   "tlpy.idx",
+                                         "tlgb.idx",     "tlcombos.dat", "tlcombos.dex"};
+
+Files dictionary_snapshot() {
+    Files f;
+    for (const char* name : kDictionaryFiles) f[name] = read_file(name);
+    return f;
+}
+
+bool copy_bundled_dictionary() {
+    const fs::path dict = fs::path(TL_SOURCE_DIR) / "dict";
+    if (!fs::exists(dict / "tarnelo3.dat")) return false;
+    for (const char* f : {"tarnelo3.dat", "tarnelo3.rad", "tarnelo.f24", "tarnelo.f16", "tlcombos.dat"})
+        if (fs::exists(dict / f)) fs::copy_file(dict / f, f);
+    testing::internal::CaptureStdout();
+    const int status = tlredex_run();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << "tlredex on the bundled dictionary";
+    return true;
+}
+
+void make_special(const char* name, const std::string& kind, const char* device) {
+    if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(name, 0600), 0) << name;
+    } else if (kind == "dir") {
+        ASSERT_TRUE(fs::create_directory(name)) << name;
+    } else {
+        fs::create_symlink(device, name);
+    }
+}
 
 template <class T>
 static void append(std::string& s, const T& v) {

@@ -3,6 +3,7 @@
 // directory that becomes the current directory for the test's lifetime.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,23 @@ std::string hex(const char* text);
 std::string read_file(const std::string& name);   // whole file; "" when missing
 void write_file(const std::string& name, const std::string& bytes);
 bool file_exists(const std::string& name);
+
+// The seven files of a dictionary: the database, the compound words and the
+// five indexes.
+extern const char* const kDictionaryFiles[7];
+using Files = std::map<std::string, std::string>;
+// Each of kDictionaryFiles in the current directory and its bytes.
+Files dictionary_snapshot();
+
+// Copies the data files of the bundled dictionary (TL_SOURCE_DIR/dict) into
+// the current directory and builds their indexes with tlredex, its output
+// swallowed; a failed rebuild fails the test. False, copying nothing, when
+// dict/tarnelo3.dat is not built yet.
+bool copy_bundled_dictionary();
+
+// Makes name a file of the kind given: "fifo" a FIFO, "dir" a directory, any
+// other kind a symbolic link to device.
+void make_special(const char* name, const std::string& kind, const char* device);
 
 // A record; gb is the code as 0xB0A1 (0 = no code).
 CharacterRecord make_record(int16_t rad, int16_t strokes, const char* pinyin, const char* means,
