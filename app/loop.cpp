@@ -114,7 +114,7 @@ void start_lookup() {
 // caption or the background ends the stroke (dispatch drops it) but presses
 // nothing; only a press runs a command.
 uint8_t pointer_command() {
-    constexpr uint16_t kPresses = 2 | 8;  // left or right button went down
+    constexpr uint16_t kPresses = MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN;
     if (event_mask == EVENTS_ALL && current_zone != CMD_TRACK_STROKE && !(pointer_event & kPresses))
         return 0;
     return current_zone;

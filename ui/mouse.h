@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/platform.h"
+
 // Event masks for mouse_handler: left presses only (idle), or every event
 // (while a stroke is drawn, so the trace follows the pointer).
-enum : int16_t { EVENTS_PRESSES = 2, EVENTS_ALL = 31 };
+enum : int16_t { EVENTS_PRESSES = MOUSE_LEFT_DOWN, EVENTS_ALL = MOUSE_MOVED | MOUSE_BUTTON_EVENTS };
 
 // Pointer record, written by pointer_handler (and partly by mouse_move).
 extern uint16_t pointer_event, pointer_buttons, pointer_x, pointer_y;

@@ -67,8 +67,15 @@ void screen_snapshot(ScreenSnapshot* out);
 void screen_restore(const ScreenSnapshot& in);  // the screen shown again as saved
 
 // ---- Mouse driver ----------------------------------------------------------
-// Event bits passed to the handler: bit 0 movement, 1 left press, 2 left release,
-// 3 right press, 4 right release. Buttons: bit 0 left, bit 1 right.
+// Event bits passed to the handler. Buttons: bit 0 left, bit 1 right.
+enum : int {
+    MOUSE_MOVED = 1,
+    MOUSE_LEFT_DOWN = 2,
+    MOUSE_LEFT_UP = 4,
+    MOUSE_RIGHT_DOWN = 8,
+    MOUSE_RIGHT_UP = 16,
+    MOUSE_BUTTON_EVENTS = MOUSE_LEFT_DOWN | MOUSE_LEFT_UP | MOUSE_RIGHT_DOWN | MOUSE_RIGHT_UP,
+};
 using MouseHandlerFn = void (*)(int event, int buttons, int x, int y);
 bool mousedrv_reset();                   // false without a pointer; hides it, drops the handler
 void mousedrv_show();

@@ -88,7 +88,7 @@ void backend_pump(bool) {
     ScriptEvent e = script.front();
     script.pop_front();
     if (e.pointer) {
-        const bool button = e.event & (2 | 4 | 8 | 16);
+        const bool button = e.event & MOUSE_BUTTON_EVENTS;
         if (!(e.while_busy && button)) mouse_event(e.event, e.buttons, e.x, e.y);
     } else {
         for (int i = 0; i < e.count; ++i) keyboard_push(e.bytes[i]);
@@ -159,9 +159,9 @@ void script_alt(char letter) {
     if (int scan = alt_scan(letter)) script_ext(scan);
 }
 
-void script_press(int x, int y) { queue_pointer(2, script_buttons | 1, x, y); }
-void script_move(int x, int y) { queue_pointer(1, script_buttons, x, y); }
-void script_release(int x, int y) { queue_pointer(4, script_buttons & ~1, x, y); }
+void script_press(int x, int y) { queue_pointer(MOUSE_LEFT_DOWN, script_buttons | 1, x, y); }
+void script_move(int x, int y) { queue_pointer(MOUSE_MOVED, script_buttons, x, y); }
+void script_release(int x, int y) { queue_pointer(MOUSE_LEFT_UP, script_buttons & ~1, x, y); }
 
 void script_click(int x, int y) {
     script_press(x, y);

@@ -464,15 +464,15 @@ void translate(const SDL_Event& e) {
             break;
         }
         held_buttons = buttons_of(e.motion.state);
-        queue_pointer(1, held_buttons, x, y);
+        queue_pointer(MOUSE_MOVED, held_buttons, x, y);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         int ev = 0, bit = 0;
-        if (e.button.button == SDL_BUTTON_LEFT) { ev = down ? 2 : 4; bit = 1; }
-        else if (e.button.button == SDL_BUTTON_RIGHT) { ev = down ? 8 : 16; bit = 2; }
+        if (e.button.button == SDL_BUTTON_LEFT) { ev = down ? MOUSE_LEFT_DOWN : MOUSE_LEFT_UP; bit = 1; }
+        else if (e.button.button == SDL_BUTTON_RIGHT) { ev = down ? MOUSE_RIGHT_DOWN : MOUSE_RIGHT_UP; bit = 2; }
         if (!ev) break;
         held_buttons = down ? (held_buttons | bit) : (held_buttons & ~bit);
         // A click made while a command ran was aimed at the screen before it.
