@@ -124,6 +124,24 @@ TEST_F(Platform, DrawingIsRelativeToTheViewportAndClipped) {
     EXPECT_EQ(pixel_at(0, 0), 4);
 }
 
+// A fill sets its span's edge bytes under a mask and the bytes between
+// whole: spans within one byte, across two, and over many, on a row of
+// another colour, every pixel of the row checked.
+TEST_F(Platform, FillSpansExactlyTheirPixels) {
+    struct Case { int x1, x2; };
+    const Case cases[] = {{3, 5}, {7, 8}, {8, 15}, {0, 7}, {5, 20}, {9, 630}, {0, 639}};
+    set_viewport(0, 0, 639, 479);
+    for (const Case& c : cases) {
+        draw_color(9);
+        fill_rect(0, 10, 639, 10);
+        draw_color(6);
+        fill_rect(c.x1, 10, c.x2, 10);
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(pixel_at(x, 10), x >= c.x1 && x <= c.x2 ? 6 : 9) << c.x1 << "-" << c.x2 << " at " << x;
+        EXPECT_EQ(pixel_at(c.x1, 9), 0) << "the row above is untouched";
+    }
+}
+
 TEST_F(Platform, ClearScreenForms) {
     struct Case { const char* name; int form; bool screen_corner, clip_inside, window_inside; bool home; };
     const Case kCases[] = {
