@@ -32,34 +32,14 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed: window benchmark sk
 [ -x "$app" ] && [ -x "$build/tlredex" ] || { echo "tarnelo or tlredex was not built in $build"; exit 1; }
 [ -e "$source/dict/tarnelo3.dat" ] || { echo "no bundled dictionary in $source/dict: window benchmark skipped"; exit 0; }
 
-work=$(mktemp -d /tmp/tarnelo-window-bench-XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+# The work dir (removed on exit, with the program and the server killed), the
+# dictionary copied and indexed there, and the server, as the real-window tests
+# have them. The server keeps running between the starts of the program.
+. "$source/tests/lib/xvfb.sh"
+xvfb_workdir window-bench
 dict="$work/dict"
-mkdir -p "$dict"
-for f in tarnelo3.dat tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat; do
-    cp "$source/dict/$f" "$dict/$f"
-done
-(cd "$dict" && "$build/tlredex" >"$work/tlredex.log" 2>&1) || { echo "tlredex failed:"; cat "$work/tlredex.log"; exit 1; }
-
-exec 3>"$work/display"
-# -noreset: the server would reset when its last client leaves, between two
-# starts of the program.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 200); do [ "$(wc -l <"$work/display")" -ge 1 ] && break; sleep 0.05; done
-[ "$(wc -l <"$work/display")" -ge 1 ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-unset SDL_VIDEODRIVER
+xvfb_copy_dict "$source" "$dict"
+xvfb_start 1600x1200
 
 # XTEST is what sends the input; without it nothing can be driven.
 "$helper" xtest >/dev/null 2>&1

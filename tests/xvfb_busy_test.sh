@@ -32,7 +32,7 @@ d="$work/dict"
 mkdir -p "$d"
 (cd "$d" && "$build/bench/gendb" 1000000 0) || fail "gendb failed"
 truncate -s $((8000000 * 96)) "$d/tarnelo3.dat"
-(cd "$d" && "$build/tlredex" >"$work/tlredex.log" 2>&1) || fail "tlredex failed: $(cat "$work/tlredex.log")"
+xvfb_reindex "$d"
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
 for n in $(seq 214); do head -c 74 /dev/zero; le16 "$n"; done >"$d/tarnelo3.rad"
 # The 24-dot font is the database's first bytes: every code of rows B0-F7

@@ -11,15 +11,7 @@ build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-xvfb_need xclip
-[ -x "$build/tarnelo" ] || xvfb_fail "$build/tarnelo was not built"
-[ -x "$build/tlredex" ] || xvfb_fail "$build/tlredex was not built"
-[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
-xvfb_workdir xvfb-clipboard
-xvfb_shots_dir="$build/screens"
-
-xvfb_copy_dict "$source" "$work/dict"
+xvfb_bundled xvfb-clipboard xclip
 xvfb_start 800x600
 xvfb_launch "$work/dict" "$build/tarnelo"
 xvfb_find_window tarnelo

@@ -15,15 +15,8 @@ build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-xvfb_need python3
-[ -x "$build/tarnelo" ] || xvfb_fail "$build/tarnelo was not built"
-[ -x "$build/tlredex" ] || xvfb_fail "$build/tlredex was not built"
-[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
-xvfb_workdir xvfb-edit
-xvfb_shots_dir="$build/screens"
+xvfb_bundled xvfb-edit python3
 d="$work/dict"
-xvfb_copy_dict "$source" "$d"
 mkdir "$work/before"
 cp "$d"/* "$work/before/"
 

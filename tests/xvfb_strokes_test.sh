@@ -7,19 +7,12 @@
 # tools or the bundled dictionary are not there.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-. "$src/tests/lib/xvfb.sh"
+source=$(cd "$2" && pwd)
+. "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-xvfb_need python3
-[ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_fail "tarnelo or tlredex is not built in $build"
-[ -e "$src/dict/tarnelo3.dat" ] || xvfb_skip "the bundled dictionary is not built yet"
-xvfb_workdir xvfb-strokes
-xvfb_shots_dir="$build/screens"
-
-xvfb_copy_dict "$src" "$work"
+xvfb_bundled xvfb-strokes python3
 xvfb_start 1600x1200
-xvfb_launch "$work" "$build/tarnelo"
+xvfb_launch "$work/dict" "$build/tarnelo"
 xvfb_find_window tarnelo
 
 # Red trace pixels of colour 4 near (x, y) of screenshot $1.
@@ -43,9 +36,9 @@ xvfb_expect_colour strokes_found 470 170 '#555555'   # the pad is gone
 # The traces of the drawn screen; then, polled until the results are drawn,
 # 木's glyph on the found screen.
 check() {
-    python3 - "$work" "$work/strokes_drawn.rgb" "$work/$1.rgb" <<'PY'
+    python3 - "$work/dict" "$work/strokes_drawn.rgb" "$work/$1.rgb" <<'PY'
 import struct, sys
-work, drawn_rgb, found_rgb = sys.argv[1:4]
+dict_dir, drawn_rgb, found_rgb = sys.argv[1:4]
 
 def pixels(rgb):
     raw = open(rgb, "rb").read()
@@ -62,8 +55,8 @@ for (x, y) in [(470, 120), (470, 200), (430, 180), (510, 180)]:
     assert hit, f"no red trace near ({x},{y}): {px(x + 1, y - 2)}"
 
 # Which records the drawn sequence finds, in index order, and 木's place.
-db = open(f"{work}/tarnelo3.dat", "rb").read()
-sc = open(f"{work}/tlsc.idx", "rb").read()
+db = open(f"{dict_dir}/tarnelo3.dat", "rb").read()
+sc = open(f"{dict_dir}/tlsc.idx", "rb").read()
 found = []
 for k in range(len(sc) // 6):
     total, coffset = struct.unpack_from("<hi", sc, k * 6)
@@ -76,7 +69,7 @@ codes = [c for _, c in found]
 assert b"\xc4\xbe" in codes, "the dictionary has no 木 with 1234"
 i = codes.index(b"\xc4\xbe")
 
-f24 = open(f"{work}/tarnelo.f24", "rb").read()
+f24 = open(f"{dict_dir}/tarnelo.f24", "rb").read()
 off = ((0xC4 - 0xB0) * 94 + (0xBE - 0xA1)) * 72 + 0xEDF0
 glyph = f24[off:off + 72]
 if len(found) == 1:

@@ -10,14 +10,7 @@ build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-[ -x "$build/tarnelo" ] || xvfb_fail "$build/tarnelo was not built"
-[ -x "$build/tlredex" ] || xvfb_fail "$build/tlredex was not built"
-[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
-xvfb_workdir xvfb
-xvfb_shots_dir="$build/screens"
-
-xvfb_copy_dict "$source" "$work/dict"
+xvfb_bundled xvfb
 xvfb_start 800x600
 xvfb_launch "$work/dict" "$build/tarnelo"
 xvfb_find_window tarnelo
@@ -48,7 +41,7 @@ if command -v python3 >/dev/null; then
     xvfb_find_window "tarnelo, second start"
     xvfb_key space
     xvfb_expect_colour lookup_before_close 300 200 "$dark_grey"
-    python3 "$xvfb_lib/xwm.py" close "$wid" || xvfb_fail "could not send the close request"
+    xvfb_wm_close
     xvfb_wait_end "closing the window"
     [ "$app_status" -eq 1 ] || xvfb_fail "closing the window ended tarnelo with status $app_status, expected 1"
     echo "PASS: closing the window ended tarnelo with status 1"

@@ -15,13 +15,7 @@ build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-xvfb_need python3
-[ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_fail "tarnelo or tlredex is not built in $build"
-[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
-xvfb_workdir xvfb-window
-xvfb_shots_dir="$build/screens"
-xvfb_copy_dict "$source" "$work/dict"
+xvfb_bundled xvfb-window python3
 xvfb_menu_reference "$source/dict"
 
 # screen | TARNELO_INTEGER_SCALE | first window | picture in full screen

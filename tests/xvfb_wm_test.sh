@@ -14,13 +14,7 @@ build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
 
-xvfb_need_tools
-xvfb_need python3 openbox
-[ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_fail "tarnelo or tlredex is not built in $build"
-[ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
-xvfb_workdir xvfb-wm
-xvfb_shots_dir="$build/screens"
-xvfb_copy_dict "$source" "$work/dict"
+xvfb_bundled xvfb-wm python3 openbox
 xvfb_menu_reference "$source/dict"
 unset TARNELO_INTEGER_SCALE
 
@@ -59,6 +53,6 @@ for c in "${cases[@]}"; do
     xvfb_wait "wm-$1-back" "the lookup menu back in the window" xvfb_shows "$work/ref.rgb"
 done
 
-python3 "$xvfb_lib/xwm.py" close "$wid" || xvfb_fail "could not send the close request"
+xvfb_wm_close
 xvfb_end_quietly "the window manager's close request"
 echo "PASS: maximised, full screen by Alt+Enter and by openbox, and back: picture, edge clicks, pad limits; closed quietly"

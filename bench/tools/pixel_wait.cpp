@@ -8,7 +8,6 @@
 //   pixel_wait xtest                       status 0 when XTEST can be used, 3 not
 //   pixel_wait find PID [TIMEOUT_S]        the window id of PID's mapped window
 //   pixel_wait keys WID INPUT...           sends keys/clicks (see send_input)
-//   pixel_wait shot WID FILE.ppm           the window's picture as a PPM
 //   pixel_wait idle PID SECONDS            CPU and wake-ups of PID over SECONDS
 //   pixel_wait move WID PID SECONDS HZ [X0,Y0,X1,Y1]
 //                                          the same while the pointer moves over
@@ -162,14 +161,28 @@ void focus(Window w) {
     XSync(dpy, False);
 }
 
-// Window coordinates of the middle of logical pixel (x, y): the picture is
-// 640x480 scaled by a whole number and centred, as the backend shows it.
+// Window coordinates of the middle of logical pixel (x, y), assuming the
+// picture is 640x480 at a whole-number scale, centred. The backend shows it so
+// only when such a scale (nearly) fills the window; otherwise it scales the
+// picture to fill, and these coordinates are off (latency checks whole_scale
+// first).
 void logical_to_window(Window w, int x, int y, int& wx, int& wy) {
     XWindowAttributes a;
     XGetWindowAttributes(dpy, w, &a);
     int s = std::max(1, std::min(a.width / 640, a.height / 480));
     wx = (a.width - 640 * s) / 2 + x * s + s / 2;
     wy = (a.height - 480 * s) / 2 + y * s + s / 2;
+}
+
+// Whether the window is 640x480 times a whole number, so that the picture
+// fills it at that scale and logical_to_window holds; says why not when not.
+bool whole_scale(Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, w, &a);
+    if (a.width % 640 == 0 && a.height % 480 == 0 && a.width / 640 == a.height / 480) return true;
+    std::fprintf(stderr, "pixel_wait: the window is %dx%d, not a whole multiple of 640x480: clicks would miss\n",
+                 a.width, a.height);
+    return false;
 }
 
 void move_to(Window w, int wx, int wy) {
@@ -373,21 +386,6 @@ int cmd_keys(int argc, char** argv) {
     return 0;
 }
 
-int cmd_shot(int argc, char** argv) {
-    if (argc < 4) return 2;
-    Picture p;
-    if (!grab(std::strtoul(argv[2], nullptr, 0), p)) return 1;
-    FILE* f = std::fopen(argv[3], "wb");
-    if (!f) return 1;
-    std::fprintf(f, "P6\n%d %d\n255\n", p.w, p.h);
-    for (unsigned long v : p.px) {
-        unsigned char rgb[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-    return 0;
-}
-
 int cmd_idle(int argc, char** argv) {
     if (argc < 4) return 2;
     long pid = std::atol(argv[2]);
@@ -485,6 +483,8 @@ int cmd_latency(int argc, char** argv) {
     int n = std::atoi(argv[3]);
     std::vector<std::string> steps(argv + 4, argv + argc);
     const size_t k = steps.size();
+    for (const std::string& step : steps)
+        if (step.rfind("click:", 0) == 0 && !whole_scale(w)) return 1;
     focus(w);
     // The settled picture before each step; the steps must come back to the
     // first one.
@@ -717,14 +717,13 @@ int cmd_startup(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pixel_wait xtest|find|keys|shot|idle|move|latency|floor|startup ...\n");
+        std::fprintf(stderr, "usage: pixel_wait xtest|find|keys|idle|move|latency|floor|startup ...\n");
         return 2;
     }
     std::string c = argv[1];
     if (c == "idle") return cmd_idle(argc, argv);
     if (!open_display()) return 1;
     if (c == "find") return cmd_find(argc, argv);
-    if (c == "shot") return cmd_shot(argc, argv);
     if (c == "startup") return cmd_startup(argc, argv);
     if (!load_xtest()) {
         std::printf("no-xtest\n");

@@ -8,7 +8,8 @@
 # test under load waits longer but never hangs. Tests run in parallel: each
 # one has its own display (chosen by Xvfb itself) and its own temp dir.
 #
-# Variables set here and read by the tests:
+# The tests set build (the build dir) and source (the source tree) before
+# sourcing this. Variables set here and read by the tests:
 #   work       the test's temp dir (xvfb_workdir), removed on exit
 #   app_pid    the program started by xvfb_launch ("" once it has ended)
 #   app_status its exit status, after xvfb_wait_end
@@ -215,26 +216,7 @@ xvfb_geometry() {
 
 # xvfb_window_origin: the window's top-left pixel on the screen, as "X Y"
 # (needs python3).
-xvfb_window_origin() {
-    python3 - "$wid" <<'PY'
-import ctypes, ctypes.util, sys
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                      ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
-                                      ctypes.POINTER(ctypes.c_ulong)]
-d = x11.XOpenDisplay(None)
-if not d:
-    sys.exit("cannot open the display")
-x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-x11.XTranslateCoordinates(d, int(sys.argv[1], 0), x11.XDefaultRootWindow(d), 0, 0,
-                          ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
-print(x.value, y.value)
-PY
-}
+xvfb_window_origin() { python3 "$xvfb_lib/xwm.py" origin "$wid"; }
 
 # xvfb_wait_geometry WHAT CHECK: reads the geometry until "CHECK" (a command
 # reading win_w, win_h...) succeeds; a window manager or a full-screen change
@@ -464,6 +446,9 @@ PY
 # window's _NET_WM_STATE (MAXIMIZED_VERT, MAXIMIZED_HORZ, FULLSCREEN), as a
 # pager or wmctrl does (needs python3).
 xvfb_wm_state() { python3 "$xvfb_lib/xwm.py" state "$wid" "$@"; }
+# xvfb_wm_close: asks the window to close, as a window manager's close button
+# does (WM_DELETE_WINDOW; needs python3).
+xvfb_wm_close() { python3 "$xvfb_lib/xwm.py" close "$wid" || xvfb_fail "could not send the close request"; }
 
 # xvfb_wait NAME WHAT CHECK [ARGS...]: takes screenshot NAME until
 # "CHECK NAME ARGS..." succeeds (the program draws at its own pace). On
@@ -517,16 +502,39 @@ xvfb_wait_end() {
     app_pid=""
 }
 
+# xvfb_reindex DIR: the indexes of the dictionary in DIR made afresh by
+# BUILD/tlredex ($build); its output in $work/tlredex.log.
+xvfb_reindex() {
+    (cd "$1" && "$build/tlredex" >"$work/tlredex.log" 2>&1) ||
+        xvfb_fail "tlredex failed: $(cat "$work/tlredex.log")"
+}
+
 # xvfb_copy_dict SOURCE DIR: the bundled dictionary's data files from
-# SOURCE/dict into DIR, with indexes made afresh by BUILD/tlredex ($build).
+# SOURCE/dict into DIR, indexed (xvfb_reindex).
 xvfb_copy_dict() {
     local f
     mkdir -p "$2"
     for f in tarnelo3.dat tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat; do
         [ -e "$1/dict/$f" ] && cp "$1/dict/$f" "$2/$f"
     done
-    (cd "$2" && "$build/tlredex" >"$work/tlredex.log" 2>&1) ||
-        xvfb_fail "tlredex failed: $(cat "$work/tlredex.log")"
+    xvfb_reindex "$2"
+}
+
+# xvfb_bundled NAME [COMMAND...]: the start of a test on a copy of the bundled
+# dictionary ($source/dict): the tools and each COMMAND there (else skipped;
+# failed on CI), tarnelo and tlredex built in $build (else failed), the
+# dictionary there (else skipped); then $work (xvfb_workdir NAME), failure
+# screenshots kept in $build/screens, and the copy in $work/dict, indexed.
+xvfb_bundled() {
+    local name=$1
+    shift
+    xvfb_need_tools
+    xvfb_need "$@"
+    [ -x "$build/tarnelo" ] && [ -x "$build/tlredex" ] || xvfb_fail "tarnelo or tlredex is not built in $build"
+    [ -e "$source/dict/tarnelo3.dat" ] || xvfb_skip "no bundled dictionary in $source/dict"
+    xvfb_workdir "$name"
+    xvfb_shots_dir="$build/screens"
+    xvfb_copy_dict "$source" "$work/dict"
 }
 
 # ---- tarnelo's window at any size (tests/xvfb_window_test.sh, xvfb_wm_test.sh)

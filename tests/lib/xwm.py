@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""What a window manager or a pager does to a window, for the real-window
-tests (Xlib through ctypes, so no extra package is needed):
+"""What a window manager or a pager does to a window, and where the window
+is, for the real-window tests (Xlib through ctypes, so no extra package is
+needed):
 
   xwm.py close WINDOW            ask the window to close, as a close button
                                  does (WM_PROTOCOLS / WM_DELETE_WINDOW)
   xwm.py has-wm                  status 0 when a window manager runs
                                  (_NET_SUPPORTING_WM_CHECK on the root)
+  xwm.py origin WINDOW           the window's top-left pixel on the screen, as
+                                 "X Y" (inside a frame too)
   xwm.py state WINDOW add|remove STATE [STATE]
                                  ask the window manager to change the window's
                                  _NET_WM_STATE (MAXIMIZED_VERT, FULLSCREEN, ...)"""
@@ -26,6 +29,9 @@ x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulo
                                    ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(ctypes.c_ulong)]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
@@ -74,6 +80,11 @@ elif command == "has-wm":
                            ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
                            ctypes.byref(data))
     sys.exit(0 if n.value == 1 else 1)
+elif command == "origin":
+    x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    x11.XTranslateCoordinates(display, int(args[0], 0), x11.XDefaultRootWindow(display), 0, 0,
+                              ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+    print(x.value, y.value)
 elif command == "state":
     window, action, states = int(args[0], 0), args[1], args[2:]
     send(x11.XDefaultRootWindow(display), window, "_NET_WM_STATE",
