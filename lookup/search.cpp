@@ -42,12 +42,15 @@ void start_results() {
     all_matches.clear();
 }
 
-// Every index search: a failed seek is reported and ends the search with
-// nothing found.
-void report_scan(ScanEnd end, const char* seek_error) {
-    if (end != SCAN_SEEK_FAILED) return;
-    error_report(seek_error);
-    wait_for_key();
+// The end of every index search: a failed seek is reported (what was found
+// before it stays), then the matches become the results and are shown.
+void show_scan(ScanEnd end, const char* seek_error) {
+    if (end == SCAN_SEEK_FAILED) {
+        error_report(seek_error);
+        wait_for_key();
+    }
+    set_results();
+    show_results();
 }
 
 }  // namespace
@@ -101,10 +104,8 @@ void search_radical() {
         if (tl_read(&entry, sizeof entry, xradchartptr) != sizeof entry) return;
         current_radical = entry;
     }
-    std::vector<RecordOffset>& found = new_matches();
-    report_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, found), "Radical index seek error");
-    set_results();
-    show_results();
+    show_scan(scan_radical(xradidxptr, database_records(xcharfileptr), current_radical.chart_radical, new_matches()),
+              "Radical index seek error");
 }
 
 void search_pinyin() {
@@ -121,10 +122,8 @@ void search_pinyin() {
         clear_work();
         return;
     }
-    std::vector<RecordOffset>& found = new_matches();
-    report_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, found), "Pinyin index seek error");
-    set_results();
-    show_results();
+    show_scan(scan_pinyin(xpyidxptr, database_records(xcharfileptr), key, new_matches()),
+              "Pinyin index seek error");
 }
 
 void search_stroke_count(int16_t n) {
@@ -133,10 +132,8 @@ void search_stroke_count(int16_t n) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset>& found = new_matches();
-    report_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, found), "Stroke-count index seek error");
-    set_results();
-    show_results();
+    show_scan(scan_stroke_count(xscidxptr, database_records(xcharfileptr), n, new_matches()),
+              "Stroke-count index seek error");
 }
 
 void search_gbcode(const uint8_t* code) {
@@ -147,10 +144,8 @@ void search_gbcode(const uint8_t* code) {
         clear_work();
         return;
     }
-    std::vector<RecordOffset>& found = new_matches();
-    report_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, found), "Guobiao index seek error");
-    set_results();
-    show_results();
+    show_scan(scan_gbcode(xgbidxptr, database_records(xcharfileptr), code, new_matches()),
+              "Guobiao index seek error");
 }
 
 void search_english() {
