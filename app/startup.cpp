@@ -50,6 +50,8 @@ char stale_note[77];
 
 constexpr char kDictionaryBusy[] =
     "Another tarnelo is editing this dictionary: look-ups only, no saving.";
+constexpr char kDictionaryUnlockable[] =
+    "The dictionary cannot be locked here: look-ups only, no saving.";
 
 // A line for the user at start-up, on standard error and in the message
 // window, until a key is pressed.
@@ -139,9 +141,9 @@ void open_data_files() {
     // One writer: while another tarnelo (or tlredex) holds the dictionary,
     // this one looks things up but saves nothing. The holder alone may roll
     // back a save that did not finish, before the files are read.
-    const bool busy = lock_dictionary() == LOCK_BUSY;
+    const DictionaryLock lock = lock_dictionary();
     std::string recovered;
-    if (!busy && recover_journal(recovered)) tell_at_start(recovered.c_str());
+    if (lock == LOCK_HELD && recover_journal(recovered)) tell_at_start(recovered.c_str());
     xcharfileptr = open_reported("tarnelo3.dat", "r+b", "Can't open characters file for read/write");
     xradchartptr = open_reported("tarnelo3.rad", "rb", "Can't open radicals file for read");
     xf24ptr = open_reported("tarnelo.f24", "rb", "Can't open 24X font file!");
@@ -162,7 +164,11 @@ void open_data_files() {
     xradidxptr = open_reported("tlrad.idx", "r+b", "Error opening radical index file");
     xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
     xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
-    if (busy) tell_at_start(kDictionaryBusy);
+    if (lock == LOCK_BUSY) tell_at_start(kDictionaryBusy);
+    if (lock == LOCK_UNSUPPORTED) tell_at_start(kDictionaryUnlockable);
+    // A new (empty) tlcombos.dat gets its header line and the line's index
+    // entry at once, as tlredex would write them.
+    if (lock == LOCK_HELD) start_combos_file();
     // Indexes that do not fit the data files find wrong records or none:
     // the lookup screen says so under the record count, until tlredex runs.
     stale_note[0] = 0;

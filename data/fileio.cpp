@@ -13,13 +13,14 @@ namespace {
 long fail_at = 0;   // operation number that fails, 0 = none
 long crash_at = 0;  // operation number that ends the process, 0 = none
 long op_count = 0;  // operations since injection was (re)armed
+bool fail_after = false;  // every operation from fail_at on fails
 volatile sig_atomic_t stop_requested = 0;
 
 // Counts one operation; true when it is the one that must fail.
 bool injected_failure() {
     ++op_count;
     if (crash_at != 0 && op_count == crash_at) raise(SIGKILL);
-    if (fail_at != 0 && op_count == fail_at) {
+    if (fail_at != 0 && (op_count == fail_at || (fail_after && op_count > fail_at))) {
         errno = EIO;
         return true;
     }
@@ -29,13 +30,20 @@ bool injected_failure() {
 
 void tl_fail_nth(long n) {
     fail_at = n;
+    fail_after = false;
     crash_at = 0;
     op_count = 0;
+}
+
+void tl_fail_from(long n) {
+    tl_fail_nth(n);
+    fail_after = true;
 }
 
 void tl_crash_nth(long n) {
     crash_at = n;
     fail_at = 0;
+    fail_after = false;
     op_count = 0;
 }
 
@@ -45,7 +53,8 @@ void tl_request_stop() { stop_requested = 1; }
 bool tl_stop_requested() { return stop_requested != 0; }
 void tl_clear_stop() { stop_requested = 0; }
 
-FILE* tl_open(const char* name, const char* mode) {
+namespace {
+FILE* open_flags(const char* name, const char* mode, int extra) {
     if (injected_failure()) return nullptr;
     // Without blocking (a FIFO would wait for a writer for ever), then only a
     // regular file is taken: a FIFO or a device could block, never end or not
@@ -58,7 +67,7 @@ FILE* tl_open(const char* name, const char* mode) {
     case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
     }
-    const int fd = open(name, flags, 0666);
+    const int fd = open(name, flags | extra, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -81,6 +90,18 @@ FILE* tl_open(const char* name, const char* mode) {
         errno = cause;
     }
     return f;
+}
+}  // namespace
+
+FILE* tl_open(const char* name, const char* mode) { return open_flags(name, mode, 0); }
+
+FILE* tl_open_own(const char* name) { return open_flags(name, "rb", O_NOFOLLOW); }
+
+FILE* tl_create(const char* name) {
+    if (unlink(name) != 0 && errno != ENOENT) return nullptr;
+    // "wb" with O_EXCL: the name must still be free, so whatever appeared
+    // there since the unlink is left alone and the create fails (EEXIST).
+    return open_flags(name, "wb", O_EXCL | O_NOFOLLOW);
 }
 
 void tl_close(FILE* f) {

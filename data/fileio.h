@@ -12,6 +12,14 @@
 // fopen of a regular file, opened without blocking; nullptr on failure (errno
 // set; EISDIR for a directory, ESPIPE for a FIFO, socket or device).
 FILE* tl_open(const char* name, const char* mode);
+// A new file of the program's own (a journal, a temporary file): a leftover of
+// that name, or a symbolic link planted there, is removed first by name (never
+// followed), and the file is created with O_EXCL | O_NOFOLLOW, so the bytes
+// written can land nowhere else. Opened "wb"; nullptr on failure (errno set).
+FILE* tl_create(const char* name);
+// tl_open "rb" of a file of the program's own: a symbolic link is not
+// followed (ELOOP).
+FILE* tl_open_own(const char* name);
 void tl_close(FILE* f);                              // fclose; null is fine
 bool tl_seek(FILE* f, long offset, int whence = SEEK_SET);
 long tl_tell(FILE* f);                               // -1 on failure, 0 for a null stream
@@ -52,6 +60,9 @@ void tl_clear_stop();  // tests
 // Fault injection: the nth operation from now (1 = the next) fails with EIO.
 // 0 switches injection off. Operations are open, seek, read, write, flush.
 void tl_fail_nth(long n);
+// The same, for the nth operation and every one after it (a disk that has
+// gone away): n = 0 switches it off.
+void tl_fail_from(long n);
 // The nth operation from now ends the process at once (SIGKILL), as a crash
 // or a power cut would; 0 switches it off.
 void tl_crash_nth(long n);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/lock.h"
 
 namespace {
 
@@ -32,23 +33,38 @@ struct Planned {
     std::vector<uint8_t> bytes;
 };
 
-// What a write overwrites: the bytes there before and the file's length before
-// the save.
-struct Undo {
+// A file a save writes: which file it is (its inode, so that a file put in
+// its place since is told apart) and its lengths before and after the save.
+struct FileState {
     std::string name;
-    int64_t offset;
+    uint64_t inode;
     int64_t old_length;
+    int64_t new_length;
+};
+
+// One write: the bytes there before (those below the old length) and the
+// bytes written.
+struct Undo {
+    uint8_t file;  // index into the FileStates
+    int64_t offset;
     std::vector<uint8_t> old_bytes;
+    std::vector<uint8_t> new_bytes;
+};
+
+struct Journal {
+    std::vector<FileState> files;
+    std::vector<Undo> writes;
 };
 
 std::vector<Planned> planned;
+bool blocked;  // a journal is kept that could not be undone
 
 // ---- The journal file ----------------------------------------------------------
-// "TLJ1", the entry count (u32), then per entry: the name's length (u8) and
-// bytes, offset (i64), the file's old length (i64), the old bytes' count (u32)
-// and bytes; then an FNV-1a checksum (u32) of all that, and "END1". Numbers
-// are little-endian. A journal that does not end so was cut short while it
-// was written, before the save wrote anything.
+// "TLJ2"; the file count (u8), then per file: the name's length (u8) and
+// bytes, inode (u64), old length (i64), new length (i64); the write count
+// (u32), then per write: the file's index (u8), offset (i64), the old bytes'
+// count (u32) and bytes, the new bytes' count (u32) and bytes; then an FNV-1a
+// checksum (u32) of all that, and "END2". Numbers are little-endian.
 
 void put(std::vector<uint8_t>& out, const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -61,30 +77,42 @@ uint32_t fnv1a(const uint8_t* p, size_t n) {
     return h;
 }
 
-std::vector<uint8_t> encode(const std::vector<Undo>& undo) {
+std::vector<uint8_t> encode(const Journal& j) {
     std::vector<uint8_t> out;
-    put(out, "TLJ1", 4);
-    const uint32_t count = uint32_t(undo.size());
-    put(out, &count, 4);
-    for (const Undo& u : undo) {
-        const uint8_t len = uint8_t(u.name.size());
+    put(out, "TLJ2", 4);
+    const uint8_t files = uint8_t(j.files.size());
+    put(out, &files, 1);
+    for (const FileState& f : j.files) {
+        const uint8_t len = uint8_t(f.name.size());
         put(out, &len, 1);
-        put(out, u.name.data(), len);
+        put(out, f.name.data(), len);
+        put(out, &f.inode, 8);
+        put(out, &f.old_length, 8);
+        put(out, &f.new_length, 8);
+    }
+    const uint32_t count = uint32_t(j.writes.size());
+    put(out, &count, 4);
+    for (const Undo& u : j.writes) {
+        put(out, &u.file, 1);
         put(out, &u.offset, 8);
-        put(out, &u.old_length, 8);
-        const uint32_t n = uint32_t(u.old_bytes.size());
-        put(out, &n, 4);
-        put(out, u.old_bytes.data(), n);
+        for (const std::vector<uint8_t>* bytes : {&u.old_bytes, &u.new_bytes}) {
+            const uint32_t n = uint32_t(bytes->size());
+            put(out, &n, 4);
+            put(out, bytes->data(), n);
+        }
     }
     const uint32_t sum = fnv1a(out.data(), out.size());
     put(out, &sum, 4);
-    put(out, "END1", 4);
+    put(out, "END2", 4);
     return out;
 }
 
-bool decode(const std::vector<uint8_t>& in, std::vector<Undo>& undo) {
-    if (in.size() < 16 || std::memcmp(in.data(), "TLJ1", 4) != 0 ||
-        std::memcmp(in.data() + in.size() - 4, "END1", 4) != 0)
+// Reads a journal whole; false when it is not one this program wrote whole
+// (another format, a checksum that fails, a count beyond its bytes) or names
+// a file a save never writes.
+bool decode(const std::vector<uint8_t>& in, Journal& j) {
+    if (in.size() < 16 || std::memcmp(in.data(), "TLJ2", 4) != 0 ||
+        std::memcmp(in.data() + in.size() - 4, "END2", 4) != 0)
         return false;
     const size_t body = in.size() - 8;
     uint32_t sum;
@@ -92,38 +120,58 @@ bool decode(const std::vector<uint8_t>& in, std::vector<Undo>& undo) {
     if (sum != fnv1a(in.data(), body)) return false;
     size_t at = 4;
     auto take = [&](void* p, size_t n) {
-        if (at + n > body) return false;
+        if (n > body - at) return false;
         if (n > 0) std::memcpy(p, in.data() + at, n);
         at += n;
         return true;
     };
+    uint8_t files;
+    if (!take(&files, 1)) return false;
+    for (uint8_t i = 0; i < files; ++i) {
+        FileState f;
+        uint8_t len;
+        char name[256];
+        if (!take(&len, 1) || !take(name, len) || !take(&f.inode, 8) || !take(&f.old_length, 8) ||
+            !take(&f.new_length, 8))
+            return false;
+        f.name.assign(name, len);
+        if (!saved_file(f.name)) return false;
+        for (const FileState& other : j.files)
+            if (other.name == f.name) return false;
+        j.files.push_back(std::move(f));
+    }
     uint32_t count;
     if (!take(&count, 4)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         Undo u;
-        uint8_t len;
-        uint32_t n;
-        char name[256];
-        if (!take(&len, 1) || !take(name, len) || !take(&u.offset, 8) || !take(&u.old_length, 8) || !take(&n, 4))
-            return false;
-        u.name.assign(name, len);
-        if (!saved_file(u.name) || u.offset < 0 || u.old_length < 0 || n > body - at) return false;
-        u.old_bytes.resize(n);
-        if (!take(u.old_bytes.data(), n)) return false;
-        undo.push_back(std::move(u));
+        if (!take(&u.file, 1) || !take(&u.offset, 8) || u.file >= j.files.size()) return false;
+        for (std::vector<uint8_t>* bytes : {&u.old_bytes, &u.new_bytes}) {
+            uint32_t n;
+            if (!take(&n, 4) || n > body - at) return false;
+            bytes->resize(n);
+            if (!take(bytes->data(), n)) return false;
+        }
+        j.writes.push_back(std::move(u));
     }
     return at == body;
 }
 
-bool write_journal(const std::vector<Undo>& undo) {
-    const std::vector<uint8_t> bytes = encode(undo);
-    FILE* j = tl_open(kJournalName, "wb");
-    if (!j) return false;
-    const bool ok = tl_write(bytes.data(), bytes.size(), j) == bytes.size() && tl_sync(j);
-    const int cause = errno;
-    tl_close(j);
+// The journal goes to a name of its own first and is renamed into place once
+// it is whole and synced: a tlsave.jnl is never a torn one, and neither name
+// is followed if a link was planted there.
+bool write_journal(const Journal& j) {
+    const std::vector<uint8_t> bytes = encode(j);
+    FILE* f = tl_create(kJournalTempName);
+    if (!f) return false;
+    bool ok = tl_write(bytes.data(), bytes.size(), f) == bytes.size() && tl_sync(f);
+    int cause = errno;
+    tl_close(f);
+    if (ok && std::rename(kJournalTempName, kJournalName) != 0) {
+        ok = false;
+        cause = errno;
+    }
     if (!ok) {
-        std::remove(kJournalName);
+        unlink(kJournalTempName);
         errno = cause;
         return false;
     }
@@ -131,9 +179,11 @@ bool write_journal(const std::vector<Undo>& undo) {
     return true;
 }
 
-void remove_journal() {
-    std::remove(kJournalName);
+// The commit: true once the journal is gone for good.
+bool remove_journal() {
+    if (unlink(kJournalName) != 0 && errno != ENOENT) return false;
     tl_sync_directory();
+    return true;
 }
 
 // The streams of the files a save touches, each opened once for reading and
@@ -157,18 +207,25 @@ struct OpenFiles {
         for (auto& [n, f] : files) ok = tl_sync(f) && ok;
         return ok;
     }
+    OpenFiles() = default;
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
     ~OpenFiles() {
         for (auto& [n, f] : files) tl_close(f);
     }
 };
 
-// Puts every file back as the undo list says: old bytes first, last write
+uint64_t inode_of(FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+// Puts every file back as the journal says: old bytes first, last write
 // first, then each file at its old length. True when all of it was done.
-bool roll_back(const std::vector<Undo>& undo) {
-    OpenFiles files;
+bool roll_back(const Journal& j, OpenFiles& files) {
     bool ok = true;
-    for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
-        FILE* f = files.get(u->name);
+    for (auto u = j.writes.rbegin(); u != j.writes.rend(); ++u) {
+        FILE* f = files.get(j.files[u->file].name);
         if (!f) {
             ok = false;
             continue;
@@ -177,16 +234,88 @@ bool roll_back(const std::vector<Undo>& undo) {
             (!tl_seek(f, long(u->offset)) || tl_write(u->old_bytes.data(), u->old_bytes.size(), f) != u->old_bytes.size()))
             ok = false;
     }
-    for (const Undo& u : undo) {
-        FILE* f = files.get(u.name);
+    for (const FileState& s : j.files) {
+        FILE* f = files.get(s.name);
         if (!f || !tl_flush(f)) {
             ok = false;
             continue;
         }
-        if (tl_size(f) > u.old_length && ftruncate(fileno(f), off_t(u.old_length)) != 0) ok = false;
+        if (tl_size(f) > s.old_length && ftruncate(fileno(f), off_t(s.old_length)) != 0) ok = false;
     }
     return files.sync_all() && ok;
 }
+
+// Undoes a save that failed part-way; a roll-back that cannot finish keeps
+// the journal for the next start, and saves stop until then.
+void undo_save(const Journal& j, OpenFiles& files) {
+    if (roll_back(j, files) && remove_journal()) return;
+    blocked = true;
+}
+
+// Whether journal j can have been left by a save of the files as they are
+// now: each file the same file (inode), no longer than the save made it and
+// no shorter than before it, every write inside the file's old length or an
+// append at it, and every byte a write covers either its old or its new
+// value. Otherwise why says what does not fit; nothing is written.
+bool fits_files(const Journal& j, OpenFiles& files, std::string& why) {
+    std::vector<int64_t> written(j.files.size(), 0);
+    for (const Undo& u : j.writes) {
+        const FileState& s = j.files[u.file];
+        const int64_t end = u.offset + int64_t(u.new_bytes.size());
+        const size_t old_count =
+            u.offset < s.old_length ? size_t(std::min<int64_t>(int64_t(u.new_bytes.size()), s.old_length - u.offset)) : 0;
+        if (u.offset < 0 || u.offset > s.old_length || end > s.new_length || u.old_bytes.size() != old_count) {
+            why = "it names a write outside " + s.name;
+            return false;
+        }
+        written[u.file] += int64_t(u.new_bytes.size());
+    }
+    for (size_t i = 0; i < j.files.size(); ++i) {
+        const FileState& s = j.files[i];
+        // A save lengthens a file by at most what it writes there.
+        if (s.old_length < 0 || s.new_length < s.old_length || s.new_length - s.old_length > written[i]) {
+            why = "it names a write outside " + s.name;
+            return false;
+        }
+        FILE* f = files.get(s.name);
+        if (!f) {
+            why = s.name + ": " + std::strerror(errno);
+            return false;
+        }
+        const int64_t length = tl_size(f);
+        if (inode_of(f) != s.inode) {
+            why = s.name + " is another file now";
+            return false;
+        }
+        if (length < s.old_length || length > s.new_length) {
+            why = s.name + " has changed since";
+            return false;
+        }
+    }
+    for (const Undo& u : j.writes) {
+        const FileState& s = j.files[u.file];
+        FILE* f = files.get(s.name);
+        const int64_t length = tl_size(f);
+        if (u.offset >= length) continue;
+        std::vector<uint8_t> now(size_t(std::min<int64_t>(int64_t(u.new_bytes.size()), length - u.offset)));
+        if (tl_pread(f, now.data(), now.size(), u.offset) != long(now.size())) {
+            why = s.name + ": " + std::strerror(errno);
+            return false;
+        }
+        for (size_t k = 0; k < now.size(); ++k) {
+            const bool as_old = k < u.old_bytes.size() && now[k] == u.old_bytes[k];
+            if (!as_old && now[k] != u.new_bytes[k]) {
+                why = s.name + " has changed since";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The largest journal a save can write is a few kilobytes; a larger file is
+// none of ours and is not read whole.
+constexpr size_t kJournalLimit = 1 << 20;
 
 }  // namespace
 
@@ -197,83 +326,118 @@ void save_plan(const char* name, long offset, const void* bytes, size_t size) {
     planned.push_back(Planned{name, offset, std::vector<uint8_t>(b, b + size)});
 }
 
+bool save_blocked() { return blocked; }
+
+void journal_reset() {
+    planned.clear();
+    blocked = false;
+}
 
 SaveResult save_commit(SaveFailed on_failure) {
     if (planned.empty()) return SAVE_NOTHING;
     std::vector<Planned> writes;
     writes.swap(planned);
+    // The one check of every write of the program: another copy that holds
+    // the lock may have saved since this one read the files.
+    if (!dictionary_lock_held()) return SAVE_LOCKED;
+    if (blocked) return SAVE_BLOCKED;
 
     // What each write will overwrite, read before anything is written.
     OpenFiles files;
-    std::vector<Undo> undo;
-    std::vector<std::pair<std::string, long>> lengths;  // each file's length before the save
+    Journal j;
     for (const Planned& w : writes) {
         FILE* f = files.get(w.name);
         if (!f) {
             if (on_failure) on_failure(w.name.c_str(), true);
             return SAVE_NOT_STARTED;
         }
-        long old_length = -1;
-        for (auto& [n, len] : lengths)
-            if (n == w.name) old_length = len;
-        if (old_length < 0) {
-            old_length = tl_size(f);
-            if (old_length < 0) {
+        size_t at = 0;
+        while (at < j.files.size() && j.files[at].name != w.name) ++at;
+        if (at == j.files.size()) {
+            const int64_t length = tl_size(f);
+            if (length < 0) {
                 if (on_failure) on_failure(w.name.c_str(), true);
                 return SAVE_NOT_STARTED;
             }
-            lengths.emplace_back(w.name, old_length);
+            j.files.push_back(FileState{w.name, inode_of(f), length, length});
         }
-        Undo u{w.name, w.offset, old_length, {}};
-        if (w.offset < old_length) {
-            u.old_bytes.resize(size_t(std::min<int64_t>(int64_t(w.bytes.size()), old_length - w.offset)));
+        FileState& s = j.files[at];
+        s.new_length = std::max<int64_t>(s.new_length, w.offset + int64_t(w.bytes.size()));
+        Undo u{uint8_t(at), w.offset, {}, w.bytes};
+        if (w.offset < s.old_length) {
+            u.old_bytes.resize(size_t(std::min<int64_t>(int64_t(w.bytes.size()), s.old_length - w.offset)));
             if (!tl_seek(f, long(w.offset)) || tl_read(u.old_bytes.data(), u.old_bytes.size(), f) != u.old_bytes.size()) {
                 if (on_failure) on_failure(w.name.c_str(), true);
                 return SAVE_NOT_STARTED;
             }
         }
-        undo.push_back(std::move(u));
+        j.writes.push_back(std::move(u));
     }
-    if (!write_journal(undo)) return SAVE_NO_JOURNAL;
+    if (!write_journal(j)) return SAVE_NO_JOURNAL;
 
     for (const Planned& w : writes) {
         FILE* f = files.get(w.name);
         const bool seek = tl_seek(f, long(w.offset));
         if (seek && tl_write(w.bytes.data(), w.bytes.size(), f) == w.bytes.size() && tl_flush(f)) continue;
         if (on_failure) on_failure(w.name.c_str(), !seek);
-        // One write failed: the save is undone as a whole. A roll-back that
-        // cannot finish leaves the journal for the next start to finish.
-        if (roll_back(undo)) remove_journal();
+        // One write failed: the save is undone as a whole.
+        undo_save(j, files);
         return SAVE_UNDONE;
     }
     if (!files.sync_all()) {
         if (on_failure) on_failure(writes.front().name.c_str(), false);
-        if (roll_back(undo)) remove_journal();
+        undo_save(j, files);
         return SAVE_UNDONE;
     }
-    remove_journal();
+    if (!remove_journal()) {
+        // Without the commit the save is not done: the next start would undo
+        // it, so it is undone now.
+        if (on_failure) on_failure(kJournalName, false);
+        undo_save(j, files);
+        return SAVE_UNDONE;
+    }
     return SAVE_DONE;
 }
 
 bool recover_journal(std::string& message) {
-    // Through tl_open: a FIFO or a directory of that name is no journal and
-    // never blocks the start.
-    FILE* j = tl_open(kJournalName, "rb");
-    if (!j) return false;
+    // A journal still being written when the program ended: the save had not
+    // written anything yet.
+    unlink(kJournalTempName);
+    // Not followed through a link, and through tl_open's checks: a FIFO, a
+    // directory or a link of that name is no journal of ours and never blocks
+    // the start (a save replaces a link; it cannot replace a directory).
+    FILE* f = tl_open_own(kJournalName);
+    if (!f) return false;
     std::vector<uint8_t> bytes;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, j)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    tl_close(j);
-    std::vector<Undo> undo;
-    if (!decode(bytes, undo)) {
-        // Cut short while it was written: the save had not written anything.
-        remove_journal();
-        message = "An unfinished save had written nothing: its journal was removed.";
+    bool read_ok = true;
+    while ((n = tl_read(buf, sizeof buf, f)) > 0 && bytes.size() <= kJournalLimit)
+        bytes.insert(bytes.end(), buf, buf + n);
+    if (std::ferror(f)) read_ok = false;
+    const int cause = errno;
+    tl_close(f);
+
+    blocked = true;  // until the journal is undone and gone
+    const std::string kept = "; tlsave.jnl is kept and nothing can be saved until it is dealt with (man tarnelo).";
+    if (!read_ok) {
+        message = std::string("The last save did not finish, and tlsave.jnl cannot be read (") + std::strerror(cause) +
+                  ")" + kept;
         return true;
     }
-    if (roll_back(undo)) {
-        remove_journal();
+    Journal j;
+    if (!decode(bytes, j)) {
+        message = "The last save did not finish, and its journal is damaged" + kept;
+        return true;
+    }
+    OpenFiles files;
+    std::string why;
+    if (!fits_files(j, files, why)) {
+        message = "The last save did not finish, and its journal does not fit the files (" + why + ")" + kept;
+        return true;
+    }
+    if (roll_back(j, files) && remove_journal()) {
+        blocked = false;
         message = "The last save did not finish: it was undone, the files are as before it.";
     } else {
         message = std::string("The last save did not finish and could not be undone (") + std::strerror(errno) +

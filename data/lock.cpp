@@ -9,33 +9,42 @@
 
 namespace {
 int lock_fd = -1;  // the descriptor the lock is held through
-bool busy = false;
+DictionaryLock state = LOCK_NO_FILE;
+int fail_next = 0;
 }  // namespace
 
-bool dictionary_busy() { return busy; }
+bool dictionary_busy() { return state == LOCK_BUSY; }
+DictionaryLock dictionary_lock_state() { return state; }
+void lock_fail_next(int err) { fail_next = err; }
 
 DictionaryLock lock_dictionary() {
-    busy = false;
-    if (lock_fd >= 0) return LOCK_HELD;
+    if (lock_fd >= 0) return state = LOCK_HELD;
     // Its own descriptor: flock belongs to an open file description, so the
     // lock does not depend on the data streams, which are opened and closed
     // on their own.
     const int fd = open("tarnelo3.dat", O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return LOCK_NO_FILE;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) return state = LOCK_NO_FILE;
+    while (true) {
+        int result = flock(fd, LOCK_EX | LOCK_NB);
+        if (fail_next != 0) {
+            if (result == 0) flock(fd, LOCK_UN);
+            errno = fail_next;
+            fail_next = 0;
+            result = -1;
+        }
+        if (result == 0) break;
         if (errno == EINTR) continue;
         const int cause = errno;
         close(fd);
         errno = cause;
-        busy = cause == EWOULDBLOCK;
-        return busy ? LOCK_BUSY : LOCK_UNSUPPORTED;
+        return state = cause == EWOULDBLOCK ? LOCK_BUSY : LOCK_UNSUPPORTED;
     }
     lock_fd = fd;
-    return LOCK_HELD;
+    return state = LOCK_HELD;
 }
 
 void unlock_dictionary() {
-    busy = false;
+    state = LOCK_NO_FILE;
     if (lock_fd < 0) return;
     close(lock_fd);  // releases the lock
     lock_fd = -1;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 static_assert(std::endian::native == std::endian::little,
               "records are read and written as raw little-endian bytes");
@@ -142,6 +143,20 @@ inline void make_index_entries(const CharacterRecord& r, RecordOffset at, Stroke
     copy_index_key(gb.gbcode, r.gbcode, sizeof gb.gbcode);
     gb.filler = 0;
     gb.coffset = at;
+}
+
+// The first line of a tlcombos.dat made anew, as in the shipped one: a word
+// at offset 0 would read as an empty slot in the lists, so the file starts
+// with a line that belongs to no record (indexer -1). Its index entry is
+// {0, -1}, like every line's.
+inline ComboRecord combos_header_line() {
+    static const char kText[] = "Compound words from CC-CEDICT";
+    ComboRecord h;
+    h.indexer = -1;
+    std::memset(h.combotext, ' ', sizeof h.combotext - 1);
+    std::memcpy(h.combotext, kText, sizeof kText - 1);
+    h.combotext[sizeof h.combotext - 1] = 0;
+    return h;
 }
 
 // Record number of an offset (offset / 96 in 32-bit arithmetic).

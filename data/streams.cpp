@@ -18,11 +18,22 @@ FILE* xradidxptr = nullptr;
 FILE* xpyidxptr = nullptr;
 FILE* xgbidxptr = nullptr;
 
+namespace {
+FILE** const kAllStreams[] = {&xcharfileptr, &xradchartptr, &xf24ptr,      &xf16ptr,
+                              &xcombosptr,   &xcombosrwptr, &xcombodexptr, &xscidxptr,
+                              &xradidxptr,   &xpyidxptr,    &xgbidxptr};
+}  // namespace
+
+// For a stream that last read, fflush gives its unread buffer back (the
+// descriptor is set to the stream's position), so the next read or a seek
+// inside what it held goes to the file.
+void refresh_data_files() {
+    for (FILE** f : kAllStreams)
+        if (*f) std::fflush(*f);
+}
+
 void close_data_files() {
-    FILE** all[] = {&xcharfileptr, &xradchartptr, &xf24ptr,    &xf16ptr,
-                    &xcombosptr,   &xcombosrwptr, &xcombodexptr, &xscidxptr,
-                    &xradidxptr,   &xpyidxptr,    &xgbidxptr};
-    for (FILE** f : all) {
+    for (FILE** f : kAllStreams) {
         tl_close(*f);
         *f = nullptr;
     }

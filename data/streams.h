@@ -23,6 +23,11 @@ extern FILE* xgbidxptr;       // tlgb.idx      "r+b"
 // dictionary's lock (data/lock.h).
 void close_data_files();
 
+// Drops what every stream has buffered of its file, so that the next read
+// of each returns the bytes on disk: a save writes through descriptors of
+// its own, and a stream that read ahead would still hold the old bytes.
+void refresh_data_files();
+
 // Reading one record of tarnelo3.dat: what became of it.
 enum RecordRead {
     RECORD_READ,         // the record is in out

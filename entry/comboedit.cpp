@@ -10,6 +10,7 @@
 // offset it was opened from, and a save writes exactly that.
 #include "entry/comboedit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -32,8 +33,6 @@ namespace {
 
 constexpr int kModeNew = 1, kModeListed = 2;
 constexpr int kLine = sizeof(ComboRecord);
-// The text of the header line a new tlcombos.dat starts with.
-constexpr char kHeaderText[] = "Compound words from CC-CEDICT";
 // Bytes 0-37 take typed text; the cursor reaches column 39 but types nothing there.
 constexpr int kLastTypedColumn = 38, kLastCursorColumn = 39;
 constexpr int kLastTypedByte = kLastTypedColumn - 1;
@@ -133,6 +132,15 @@ void report_seek_failure() {
     wait_for_key();
     flush_keys();
     report_save_problem("Error seeking xcombosptr");
+}
+
+// Plans the header line a new tlcombos.dat starts with, and its index entry
+// at entry_at of tlcombos.dex.
+void plan_header(long entry_at) {
+    const ComboRecord header = combos_header_line();
+    save_plan("tlcombos.dat", 0, &header, sizeof header);
+    const ComboIndexEntry combodex{0, header.indexer};
+    save_plan("tlcombos.dex", entry_at, &combodex, sizeof combodex);
 }
 
 }  // namespace
@@ -467,19 +475,32 @@ void append_combo() {
     const long entry_at = entries - entries % long(sizeof(ComboIndexEntry));
     if (at != lines || entry_at != entries)
         report_save_notice("A torn line at the end of the compound words was cut off.");
+    long entry = entry_at;
     if (at == 0) {
-        // Offset 0 reads as an empty slot in the lists: a new file starts
-        // with a header line that no record owns, as the bundled one does.
-        ComboRecord header{};
-        header.indexer = -1;
-        std::memset(header.combotext, ' ', sizeof header.combotext - 1);
-        std::memcpy(header.combotext, kHeaderText, sizeof kHeaderText - 1);
-        save_plan("tlcombos.dat", 0, &header, sizeof header);
+        plan_header(entry);
         at = kLine;
+        entry += long(sizeof(ComboIndexEntry));
+    }
+    // Every line's offset is an int32 in the index (combodexoffset).
+    if (at > INT32_MAX) {
+        report_save_problem("The compound-word file is full (2 GiB): the word was not added.");
+        return;
     }
     save_plan("tlcombos.dat", at, &combos, sizeof combos);
     const ComboIndexEntry combodex{int32_t(at), owner};
-    save_plan("tlcombos.dex", entry_at, &combodex, sizeof combodex);
+    save_plan("tlcombos.dex", entry, &combodex, sizeof combodex);
+}
+
+void start_combos_file() {
+    if (!xcombosptr || tl_size(xcombosptr) != 0) return;
+    save_begin();
+    // An index that is not empty does not fit an empty file either way: the
+    // start-up check reports it, and tlredex mends it.
+    if (tl_size(xcombodexptr) != 0) return;
+    plan_header(0);
+    // Nothing is lost if this fails: the first word added writes the header.
+    save_commit(nullptr);
+    refresh_data_files();
 }
 
 // Plans writing each waiting edited line back over the line it was opened
@@ -496,14 +517,6 @@ void rewrite_combo() {
     pending_rewrite_count = 0;
     combo_saved = 1;
     line_edited = 0;
-    combo_list_mode = 0;
-}
-
-void drop_pending_lines() {
-    new_line = 0;
-    line_edited = 0;
-    pending_rewrite_count = 0;
-    combo_saved = 1;
     combo_list_mode = 0;
 }
 

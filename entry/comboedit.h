@@ -20,6 +20,8 @@ void start_combo_lookup();
 void end_combo_lookup();
 void append_combo();
 void rewrite_combo();
-void drop_pending_lines();      // the waiting new and edited lines are forgotten
+// At start-up: an empty tlcombos.dat (one just made) gets its header line
+// and the line's index entry, as tlredex writes them.
+void start_combos_file();
 
 void comboedit_reset();

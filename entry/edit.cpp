@@ -109,7 +109,20 @@ void commit_save() {
         note_nothing_saved();
         return;
     }
-    switch (save_commit(report_commit_failure)) {
+    const SaveResult result = save_commit(report_commit_failure);
+    // Whatever was written, every stream reads the files as they are now:
+    // the save wrote through descriptors of its own.
+    if (result != SAVE_NOTHING) refresh_data_files();
+    switch (result) {
+    case SAVE_LOCKED:
+        // Another copy may have saved since this one read the files: writing
+        // now would put back what it read before.
+        report_save_problem(dictionary_busy() ? "Another tarnelo is editing this dictionary: nothing was saved."
+                                              : "The dictionary cannot be locked here: nothing was saved.");
+        break;
+    case SAVE_BLOCKED:
+        report_save_problem("An unfinished save waits to be undone (tlsave.jnl): restart tarnelo.");
+        break;
     case SAVE_NO_JOURNAL: {
         char line[78];
         std::snprintf(line, sizeof line, "Can't write %s (%s): nothing was saved.", kJournalName,
@@ -197,19 +210,11 @@ void command_edit() {
 void command_save() {
     save_problem_count = 0;
     save_refused = false;
-    if (dictionary_busy()) {
-        // Another tarnelo holds the dictionary: writing now would overwrite
-        // its saves with what this one read before them.
-        report_save_problem("Another tarnelo is editing this dictionary: nothing was saved.");
-        record_modified = 0;
-        drop_pending_lines();
-    } else {
-        save_begin();
-        if (record_modified == 1) save_record();
-        if (new_line == 1) append_combo();
-        if (line_edited == 1) rewrite_combo();
-        commit_save();
-    }
+    save_begin();
+    if (record_modified == 1) save_record();
+    if (new_line == 1) append_combo();
+    if (line_edited == 1) rewrite_combo();
+    commit_save();
     clear_upper_work();
     show_entry(current_offset);
     load_edit_record();

@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,16 +52,21 @@ const Save kSaves[] = {
      }, {"tlcombos.dat", "tlcombos.dex"}},
 };
 
+// A start, 中 looked up and the save's script run: the save waits.
+bool save_pending(const Save& save) {
+    new_session();
+    script_key(13);
+    script_alt('g');
+    script_text("d6d0\r");
+    save.script();
+    return run_session() == -1;
+}
+
 // In a child: 中 looked up, the save's script, then the save, with the
 // process killed at its operation n (0: not killed).
 ChildRun save_killed_at(const Save& save, long n) {
     return run_in_child([&save, n] {
-        new_session();
-        script_key(13);
-        script_alt('g');
-        script_text("d6d0\r");
-        save.script();
-        if (run_session() != -1) return 2;
+        if (!save_pending(save)) return 2;
         tl_crash_nth(n);
         script_alt('a');
         run_main_loop();
@@ -116,23 +126,219 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
     }
 }
 
-// A journal that names a file a save never writes, or is cut short, is
-// removed without touching anything.
-TEST(Journal, ForeignOrTornJournalWritesNothing) {
+// A journal in the program's format, for journals no save of this program
+// wrote (planted, or from other files): per file its name, inode and lengths
+// before and after the save; per write the file, offset, old and new bytes.
+struct JFile { std::string name; uint64_t inode; int64_t old_length, new_length; };
+struct JWrite { uint8_t file; int64_t offset; std::string old_bytes, new_bytes; };
+std::string journal_of(const std::vector<JFile>& files, const std::vector<JWrite>& writes) {
+    std::string out = "TLJ2";
+    auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    const uint8_t nfiles = uint8_t(files.size());
+    put(&nfiles, 1);
+    for (const JFile& f : files) {
+        const uint8_t len = uint8_t(f.name.size());
+        put(&len, 1);
+        put(f.name.data(), len);
+        put(&f.inode, 8);
+        put(&f.old_length, 8);
+        put(&f.new_length, 8);
+    }
+    const uint32_t count = uint32_t(writes.size());
+    put(&count, 4);
+    for (const JWrite& w : writes) {
+        put(&w.file, 1);
+        put(&w.offset, 8);
+        for (const std::string* b : {&w.old_bytes, &w.new_bytes}) {
+            const uint32_t n = uint32_t(b->size());
+            put(&n, 4);
+            put(b->data(), n);
+        }
+    }
+    uint32_t h = 2166136261u;
+    for (unsigned char c : out) h = (h ^ c) * 16777619u;
+    put(&h, 4);
+    return out + "END2";
+}
+
+uint64_t inode_of(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+// The journal of the word save as it stands once the save has written every
+// byte, before the commit: the process killed at the save's last operation.
+std::string journal_after_every_write(const Save& word, const Files& before, const Files& after) {
+    std::string journal;
+    for (long n = 1;; ++n) {
+        for (const auto& [name, bytes] : before) write_file(name, bytes);
+        std::remove(kJournalName);
+        const ChildRun run = save_killed_at(word, n);
+        if (!run.ran || run.status == 0) break;
+        if (file_exists(kJournalName) && dictionary_snapshot() == after) journal = read_file(kJournalName);
+    }
+    return journal;
+}
+
+// A start with a journal that does not fit the files writes nothing, keeps
+// the journal and says so; every save is then refused, and the word typed
+// is not written.
+void expect_kept(const std::string& journal, const char* says) {
+    write_file(kJournalName, journal);
+    const Files before = dictionary_snapshot();
+    const std::string err = start_again();
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_NE(err.find("tlsave.jnl is kept"), std::string::npos) << err;
+    EXPECT_EQ(dictionary_snapshot(), before);
+    EXPECT_EQ(read_file(kJournalName), journal);
+    ASSERT_EQ(save_killed_at(kSaves[1], 0).status, 0);
+    EXPECT_EQ(dictionary_snapshot(), before) << "a save while the journal waits";
+    EXPECT_EQ(read_file(kJournalName), journal);
+    std::remove(kJournalName);
+}
+
+// Journals that a save of these files cannot have left: damaged ones (a
+// bit flipped, the end cut: the files hold everything the save wrote, and
+// undoing or dropping the journal would each be a guess), one of an earlier
+// state (a word saved since would be lost), and planted ones that would
+// truncate files, grow one to a terabyte or write elsewhere.
+TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
     FixtureDir dir;
     write_standard_fixture();
     write_file("other.txt", "keep");
+    const Save& word = kSaves[1];
     const Files before = dictionary_snapshot();
-    // A valid-looking journal whose entry names other.txt, and a torn one.
-    const std::string foreign = std::string("TLJ1\x01\x00\x00\x00\x09other.txt", 18) + std::string(20, '\0');
-    for (const std::string& journal : {foreign, std::string("TLJ1\x01\x00", 6)}) {
+    ASSERT_EQ(save_killed_at(word, 0).status, 0);
+    const Files after = dictionary_snapshot();
+    const std::string journal = journal_after_every_write(word, before, after);
+    ASSERT_FALSE(journal.empty()) << "no kill left a journal with every write made";
+
+    {
+        SCOPED_TRACE("the journal as the kill left it is undone");
+        for (const auto& [name, bytes] : after) write_file(name, bytes);
         write_file(kJournalName, journal);
-        const std::string err = start_again();
-        EXPECT_NE(err.find("its journal was removed"), std::string::npos) << err;
-        EXPECT_FALSE(file_exists(kJournalName));
+        EXPECT_NE(start_again().find("it was undone"), std::string::npos);
         EXPECT_EQ(dictionary_snapshot(), before);
-        EXPECT_EQ(read_file("other.txt"), "keep");
     }
+    for (const auto& [name, bytes] : after) write_file(name, bytes);
+    {
+        SCOPED_TRACE("a bit flipped");
+        std::string flipped = journal;
+        flipped[flipped.size() / 2] ^= 0x10;
+        expect_kept(flipped, "its journal is damaged");
+    }
+    {
+        SCOPED_TRACE("three bytes cut");
+        expect_kept(journal.substr(0, journal.size() - 3), "its journal is damaged");
+    }
+    {
+        SCOPED_TRACE("from an earlier state: a word was saved since");
+        // The first empty row is one further down now.
+        const Save second_word = {"a second word", [] {
+                                      script_alt('e');
+                                      script_alt('b');
+                                      for (int i = 0; i < 3; ++i) script_ext(80);
+                                      script_key(13);
+                                      script_text("two");
+                                      script_key(13);
+                                  }, {}};
+        const ChildRun second = save_killed_at(second_word, 0);
+        ASSERT_EQ(second.status, 0);
+        ASSERT_EQ(read_file("tlcombos.dat").size(), after.at("tlcombos.dat").size() + 44) << second.out;
+        expect_kept(journal, "tlcombos.dat has changed since");
+        for (const auto& [name, bytes] : after) write_file(name, bytes);
+    }
+    const int64_t dat = int64_t(after.at("tlcombos.dat").size()), dex = int64_t(after.at("tlcombos.dex").size());
+    const uint64_t dat_inode = inode_of("tlcombos.dat"), dex_inode = inode_of("tlcombos.dex");
+    struct Case { const char* name; std::string journal; const char* says; };
+    const Case cases[] = {
+        {"an offset of 2^40", journal_of({{"tlcombos.dex", dex_inode, dex, (int64_t(1) << 40) + 8}},
+                                         {{0, int64_t(1) << 40, "", std::string(8, 'x')}}),
+         "it names a write outside tlcombos.dex"},
+        {"old lengths of 0", journal_of({{"tlcombos.dat", dat_inode, 0, 44}, {"tlcombos.dex", dex_inode, 0, 8}},
+                                        {{0, 0, "", std::string(44, 'x')}, {1, 0, "", std::string(8, 'x')}}),
+         "tlcombos.dat has changed since"},
+        {"another file of the name", journal_of({{"tlcombos.dat", dat_inode + 1, dat - 44, dat}},
+                                                {{0, dat - 44, "", after.at("tlcombos.dat").substr(size_t(dat - 44))}}),
+         "tlcombos.dat is another file now"},
+        {"a file no save writes", journal_of({{"other.txt", inode_of("other.txt"), 0, 4}}, {{0, 0, "", "keep"}}),
+         "its journal is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_kept(c.journal, c.says);
+        EXPECT_EQ(fs::file_size("tlcombos.dex"), size_t(dex));
+    }
+    EXPECT_EQ(read_file("other.txt"), "keep");
+}
+
+// The journal and its temporary name are never followed: a link planted
+// there while tarnelo runs (to a file, or dangling) is replaced by the save's
+// own file, and the file it names is neither written nor made.
+TEST(Journal, PlantedLinksAreNotFollowed) {
+    for (const char* name : {kJournalName, kJournalTempName}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ", to a file"));
+            FixtureDir dir;
+            write_standard_fixture();
+            if (!dangling) write_file("victim.txt", "keep");
+            const ChildRun run = run_in_child([name] {
+                if (!save_pending(kSaves[1])) return 2;
+                if (symlink("victim.txt", name) != 0) return 3;
+                script_alt('a');
+                run_main_loop();
+                close_data_files();
+                return 0;
+            });
+            ASSERT_EQ(run.status, 0) << run.out;
+            EXPECT_NE(read_file("tlcombos.dat").find("xin"), std::string::npos) << "the save was made";
+            if (dangling)
+                EXPECT_FALSE(fs::exists(fs::symlink_status("victim.txt")));
+            else
+                EXPECT_EQ(read_file("victim.txt"), "keep");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(kJournalName)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(kJournalTempName)));
+        }
+    }
+}
+
+// A roll-back that itself fails keeps the journal: every later save of the
+// run is refused (it would overwrite the journal and leave the mix for good),
+// and the next start finishes the undoing.
+TEST(Journal, AfterAFailedRollBackSavesAreRefused) {
+    FixtureDir dir;
+    write_standard_fixture();
+    const Files before = dictionary_snapshot();
+    // The journal is written (a dozen operations), then the disk goes away.
+    long n = 1;
+    for (; n < 200; ++n) {
+        for (const auto& [name, bytes] : before) write_file(name, bytes);
+        std::remove(kJournalName);
+        const ChildRun run = run_in_child([n] {
+            if (!save_pending(kSaves[1])) return 2;
+            tl_fail_from(n);
+            script_alt('a');
+            run_main_loop();
+            tl_fail_nth(0);
+            if (!file_exists(kJournalName)) return 1;  // failed before the journal, or undone
+            // The same word again, saved with a working disk.
+            kSaves[1].script();
+            script_alt('a');
+            run_main_loop();
+            const bool refused = screen_shows("An unfinished save waits to be undone (tlsave.jnl): restart tarnelo.");
+            close_data_files();
+            return refused ? 0 : 3;
+        });
+        ASSERT_TRUE(run.ran);
+        if (run.status == 0) break;
+        ASSERT_EQ(run.status, 1) << "operation " << n << ": " << run.out;
+    }
+    ASSERT_LT(n, 200) << "no failure left a journal behind";
+    const std::string journal = read_file(kJournalName);
+    const std::string err = start_again();
+    EXPECT_NE(err.find("it was undone"), std::string::npos) << err;
+    EXPECT_EQ(dictionary_snapshot(), before);
+    EXPECT_FALSE(file_exists(kJournalName));
 }
 
 // A FIFO or a directory named tlsave.jnl is no journal: the start neither

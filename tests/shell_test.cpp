@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/loop.h"
+#include "data/indexcheck.h"
 #include "data/streams.h"
 #include "entry/combos.h"
 #include "entry/edit.h"
@@ -185,17 +186,21 @@ TEST_F(Shell, MissingFilesAreReportedInOrder) {
               "Stale indexes (tlsc.idx tlgb.idx): run tlredex here.\n");
 }
 
-TEST_F(Shell, MissingCompoundWordFilesAreCreatedEmptySilently) {
+// Missing compound-word files are made as tlredex makes them: the header
+// line and its index entry, so that the indexes agree at the next start.
+TEST_F(Shell, MissingCompoundWordFilesAreCreatedWithTheirHeaderSilently) {
     std::remove("tlcombos.dat");
     std::remove("tlcombos.dex");
     testing::internal::CaptureStderr();
     ASSERT_EQ(run_session(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(title_shown());
-    EXPECT_TRUE(file_exists("tlcombos.dat"));
-    EXPECT_TRUE(file_exists("tlcombos.dex"));
-    EXPECT_EQ(read_file("tlcombos.dat"), "");
-    EXPECT_EQ(read_file("tlcombos.dex"), "");
+    close_data_files();
+    const ComboRecord header = combos_header_line();
+    const ComboIndexEntry entry{0, -1};
+    EXPECT_EQ(read_file("tlcombos.dat"), std::string(reinterpret_cast<const char*>(&header), sizeof header));
+    EXPECT_EQ(read_file("tlcombos.dex"), std::string(reinterpret_cast<const char*>(&entry), sizeof entry));
+    EXPECT_TRUE(stale_indexes().empty());
 }
 
 TEST_F(Shell, WithoutDisplayOrMouseTheProgramSaysWhyAndEnds) {

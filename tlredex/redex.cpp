@@ -83,19 +83,6 @@ const char* const kTemporaryOwners[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tl
                                         "tlcombos.dex", "tlcombos.dat"};
 constexpr size_t kTemporaryRandom = 6;
 
-// The first line of a tlcombos.dat made anew, as in the shipped one. A word
-// at offset 0 would be read by tarnelo's list as an empty slot, so the file
-// starts with a line that belongs to no record.
-ComboRecord combos_header() {
-    ComboRecord h;
-    h.indexer = -1;
-    static const char kText[] = "Compound words from CC-CEDICT";
-    std::memset(h.combotext, ' ', sizeof h.combotext - 1);
-    std::memcpy(h.combotext, kText, sizeof kText - 1);
-    h.combotext[sizeof h.combotext - 1] = 0;
-    return h;
-}
-
 // ---- Program-wide state of one run; reset at the start of every run. ----
 bool checking;              // --check: compare instead of write
 CharacterRecord character;  // database record last read
@@ -446,7 +433,7 @@ bool create_combos() {
     char temp[32];
     FILE* f = make_temporary("tlcombos.dat", temp, sizeof temp);
     if (!f) return false;
-    const ComboRecord header = combos_header();
+    const ComboRecord header = combos_header_line();
     bool ok = tl_write(&header, sizeof header, f) == sizeof header;
     ok = sync_and_close(f) && ok;
     // Without hard links (some file systems) a rename does; the name was
@@ -533,8 +520,18 @@ int tlredex_run() {
     reset_state(false);
     say("Standby.... creating new index files!\n");
     const LockHeld lock{dictionary_lock_held()};
-    if (lock_dictionary() == LOCK_BUSY) {
+    const DictionaryLock taken = lock_dictionary();
+    if (taken == LOCK_BUSY) {
         say("tarnelo is running on these files: end it first. Nothing was changed.\n");
+        std::fflush(stdout);
+        return kStatusBusy;
+    }
+    if (taken == LOCK_UNSUPPORTED) {
+        // Without the lock nothing tells whether tarnelo is running here.
+        const int cause = errno;
+        say("The dictionary cannot be locked here (");
+        say(std::strerror(cause));
+        say("): nothing was changed.\n");
         std::fflush(stdout);
         return kStatusBusy;
     }
@@ -586,7 +583,7 @@ int tlredex_check() {
     }
     // A missing tlcombos.dat is checked as the header line a rebuild would
     // create it with.
-    ComboRecord header = combos_header();
+    ComboRecord header = combos_header_line();
     xcombosptr = open_regular("tlcombos.dat", "rb", cause);
     if (!xcombosptr && cause == ENOENT) {
         xcombosptr = fmemopen(&header, sizeof header, "r");

@@ -5,6 +5,7 @@
 
 #include "app/loop.h"
 #include "app/startup.h"
+#include "data/journal.h"
 #include "data/streams.h"
 #include "entry/comboedit.h"
 #include "entry/combos.h"
@@ -31,6 +32,7 @@ void reset_program_state() {
     combos_reset();
     edit_reset();
     comboedit_reset();
+    journal_reset();
     close_data_files();
 }
 
