@@ -14,6 +14,7 @@ long fail_at = 0;   // operation number that fails, 0 = none
 long crash_at = 0;  // operation number that ends the process, 0 = none
 long op_count = 0;  // operations since injection was (re)armed
 bool fail_after = false;  // every operation from fail_at on fails
+int fail_cause = EIO;
 volatile sig_atomic_t stop_requested = 0;
 
 // Counts one operation; true when it is the one that must fail.
@@ -21,15 +22,16 @@ bool injected_failure() {
     ++op_count;
     if (crash_at != 0 && op_count == crash_at) raise(SIGKILL);
     if (fail_at != 0 && (op_count == fail_at || (fail_after && op_count > fail_at))) {
-        errno = EIO;
+        errno = fail_cause;
         return true;
     }
     return false;
 }
 }  // namespace
 
-void tl_fail_nth(long n) {
+void tl_fail_nth(long n, int cause) {
     fail_at = n;
+    fail_cause = cause;
     fail_after = false;
     crash_at = 0;
     op_count = 0;

@@ -57,9 +57,10 @@ void tl_request_stop();
 bool tl_stop_requested();
 void tl_clear_stop();  // tests
 
-// Fault injection: the nth operation from now (1 = the next) fails with EIO.
-// 0 switches injection off. Operations are open, seek, read, write, flush.
-void tl_fail_nth(long n);
+// Fault injection: the nth operation from now (1 = the next) fails with
+// cause (EIO unless given). 0 switches injection off. Operations are open,
+// seek, read, write, flush.
+void tl_fail_nth(long n, int cause = 5 /* EIO */);
 // The same, for the nth operation and every one after it (a disk that has
 // gone away): n = 0 switches it off.
 void tl_fail_from(long n);

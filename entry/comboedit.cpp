@@ -483,7 +483,7 @@ void append_combo() {
     }
     // Every line's offset is an int32 in the index (combodexoffset).
     if (at > INT32_MAX) {
-        report_save_problem("The compound-word file is full (2 GiB): the word was not added.");
+        report_save_problem("The compound-word file is full (2 GiB)");
         return;
     }
     save_plan("tlcombos.dat", at, &combos, sizeof combos);

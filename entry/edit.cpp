@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "data/fileio.h"
 #include "data/journal.h"
@@ -37,7 +38,7 @@ void copy_text(char (&to)[N], const char (&from)[M]) {
 }
 
 // The first problem of the running save, shown again after the entry is redrawn.
-char save_problem[78];
+char save_problem[160];
 int save_problem_count;
 // A step of the running save could not be planned: nothing is committed.
 bool save_refused;
@@ -46,19 +47,38 @@ bool save_refused;
 // file; a save never writes a record it could not read first.
 bool edit_record_loaded;
 
+// The problem goes on the last row of the message window, under the entry;
+// one too long for it is broken at a blank and begins a row higher, over the
+// entry's code and strokes, so that it is always read whole.
 void show_save_problem() {
     if (save_problem_count == 0) return;
-    char line[96];
-    if (save_problem_count == 1)
-        std::snprintf(line, sizeof line, "%s", save_problem);
-    else
-        std::snprintf(line, sizeof line, "%.60s (+%d more)", save_problem, save_problem_count - 1);
-    line[76] = 0;  // one row of the message window
+    std::string line = save_problem;
+    if (save_problem_count > 1) line += " (+" + std::to_string(save_problem_count - 1) + " more)";
+    constexpr size_t kRow = 76;  // a 77th character would wrap and scroll the window
+    std::string rest;
+    if (line.size() > kRow) {
+        size_t cut = line.rfind(' ', kRow);
+        if (cut == std::string::npos || cut == 0) cut = kRow;
+        rest = line.substr(line[cut] == ' ' ? cut + 1 : cut, kRow);  // two rows are the most it takes
+        line.resize(cut);
+    }
     mouse_hide();
     message_window_text();
     text_color(COLOR_LIGHT_RED);
+    // The rows are cleared first, an earlier message of the save may be
+    // longer: the window's grey, and the black under it that the last row
+    // reaches into.
+    draw_color(COLOR_LIGHT_GREY);
+    fill_rect(15, rest.empty() ? 463 : 447, 630, 472);
+    draw_color(COLOR_BLACK);
+    fill_rect(15, 473, 630, 478);
+    if (!rest.empty()) {
+        text_position(5, 1);
+        out_text(line.c_str());
+        line = rest;
+    }
     text_position(6, 1);
-    out_text(line);
+    out_text(line.c_str());
     mouse_show();
 }
 
@@ -92,9 +112,8 @@ void report_commit_failure(const char* file, bool seek) {
 
 // The cause, and what became of the save, on the one row.
 void note_nothing_saved() {
-    char line[sizeof save_problem];
-    std::snprintf(line, sizeof line, "%.50s; nothing was saved.", save_problem);
-    std::memcpy(save_problem, line, sizeof save_problem);
+    const std::string line = std::string(save_problem) + "; nothing was saved.";
+    std::snprintf(save_problem, sizeof save_problem, "%s", line.c_str());
     show_save_problem();
 }
 
@@ -124,7 +143,7 @@ void commit_save() {
         report_save_problem("An unfinished save waits to be undone (tlsave.jnl): restart tarnelo.");
         break;
     case SAVE_NO_JOURNAL: {
-        char line[78];
+        char line[sizeof save_problem];
         std::snprintf(line, sizeof line, "Can't write %s (%s): nothing was saved.", kJournalName,
                       std::strerror(errno));
         report_save_problem(line);
@@ -152,7 +171,7 @@ void report_save_problem(const char* message) {
 }
 
 void report_write_problem(const char* file) {
-    char line[78];
+    char line[sizeof save_problem];
     std::snprintf(line, sizeof line, "Error writing %s: %s", file, std::strerror(errno));
     report_save_problem(line);
 }

@@ -4,6 +4,7 @@
 // while the panel is paged, lookups from the line editor, and failed writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -79,15 +80,6 @@ void expect_files(const Files& want, const char* name) {
         EXPECT_TRUE(got.at(f) == want.at(f)) << name << ": " << f << "\n got " << hex(got.at(f))
                                              << "\nwant " << hex(want.at(f));
 }
-
-// The first cell that carries zone id (row-major), as a click.
-void click_zone(ZoneId id) {
-    for (int row = 1; row <= 30; ++row)
-        for (int col = 1; col <= 80; ++col)
-            if (zone_at(row, col) == id) return click_cell(row, col);
-    ADD_FAILURE() << "no zone " << int(id);
-}
-
 
 // A fresh program past its title screen, then "[ Edit ]" on the entry of off.
 void open_edit_menu(RecordOffset off) {
@@ -226,6 +218,41 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
 }
 
 // Nothing is written without a marked change, and leaving the edit menu never saves.
+// After a save every search reads the files as the save left them: the
+// index entries and records the streams had read before are not used again.
+TEST_F(Edit, SearchesFindWhatASaveWrote) {
+    const RecordOffset kou = standard_offset(0xBFDA);
+    start_at_lookup_screen();
+    script_alt('g');
+    type("bfda");
+    enter();
+    script_alt('e');
+    script_alt('t');
+    enter();
+    enter();
+    script_key(9);
+    script_key(9);
+    type("b0a2");
+    enter();
+    script_key(27);
+    script_alt('a');
+    script_key(27);  // the edit menu
+    ASSERT_EQ(run_session(), -1);
+    ASSERT_EQ(menu_level, 1);
+    struct Case { const char* code; int32_t found; };
+    for (const Case& c : {Case{"b0a2", 1}, Case{"bfda", 0}}) {
+        SCOPED_TRACE(c.code);
+        script_alt('g');
+        type(c.code);
+        enter();
+        run_main_loop();
+        EXPECT_EQ(results_matched, c.found);
+        if (c.found) {
+            EXPECT_EQ(results.offsets[0], kou);
+        }
+    }
+}
+
 TEST_F(Edit, NothingPendingWritesNothing) {
     struct Case { const char* name; std::function<void()> input; };
     const Case cases[] = {
@@ -385,6 +412,12 @@ TEST_F(Edit, CompoundLineSaves) {
              script_alt('a');
          },
          {{1, "Eine 1"}}, "N", 0, {}},
+        {"two saves of one line in one run keep both edits", four, da,
+         [] {
+             script_alt('b'); script_ext(80); enter(); type("X"); script_alt('a');
+             script_alt('b'); script_ext(80); enter(); script_ext(77); type("Y"); script_alt('a');
+         },
+         {{3, "XYcond"}}, nullptr, 0, {}},
         {"reopening a line takes its waiting edit up again",
          {make_combo(-1, "header"), make_combo(da, "first")}, da,
          [] {
@@ -543,6 +576,44 @@ TEST_F(Edit, UnmarkedFieldChangeIsNeverSaved) {
 // A save is whole: each operation of a save failing in turn leaves every file
 // as it was before the save or every file as the save makes it, never a mix,
 // and no journal behind. A failure is reported, and so is the undoing.
+// A save's message is shown whole however long its cause: on the last row of
+// the message window, or broken at a blank over the last two.
+TEST_F(Edit, SaveMessagesAreShownWhole) {
+    struct Case { int cause; const char* row29; const char* row30; };
+    const Case cases[] = {
+        {ENOSPC, nullptr, "  Error writing tarnelo3.dat: No space left on device; nothing was saved."},
+        {EOVERFLOW, "  Error writing tarnelo3.dat: Value too large for defined data type; nothing",
+         "  was saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        bool seen = false;
+        for (long n = 1; !seen && n < 100; ++n) {
+            write_standard_fixture();
+            open_edit_menu(mu);
+            script_alt('t');
+            type("5");
+            enter();
+            script_key(27);
+            run_main_loop();
+            tl_fail_nth(n, c.cause);
+            script_alt('a');
+            run_main_loop();
+            tl_fail_nth(0);
+            close_data_files();
+            const std::string last = screen_row(c.row29 ? 29 : 30);
+            if (last.find("Error writing tarnelo3.dat") == std::string::npos) continue;
+            seen = true;
+            if (c.row29) {
+                EXPECT_EQ(screen_row(29), c.row29);
+            }
+            EXPECT_EQ(screen_row(30), c.row30);
+            save_screen(c.row29 ? "edit_message_two_rows" : "edit_message_one_row");
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST_F(Edit, FailedWritesAreReported) {
     std::set<std::string> seen;
     bool finished = false;

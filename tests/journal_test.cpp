@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/indexcheck.h"
 #include "data/journal.h"
 #include "data/streams.h"
 #include "tests/support/as_user.h"
@@ -416,6 +417,9 @@ TEST(Journal, NewWordsAreListedAfterDamage) {
             EXPECT_FALSE(file_exists(kJournalName));
         }
         ASSERT_EQ(save_killed_at(word, 0).status, 0);
+        if (prepare == "empty") {
+            EXPECT_TRUE(stale_indexes().empty()) << "the header line has its index entry too";
+        }
         EXPECT_EQ(read_file("tlcombos.dat").size() % 44, 0u);
         EXPECT_EQ(read_file("tlcombos.dex").size() % 8, 0u);
         EXPECT_NE(read_file("tlcombos.dat").find("xin"), std::string::npos);
@@ -429,6 +433,33 @@ TEST(Journal, NewWordsAreListedAfterDamage) {
         EXPECT_TRUE(screen_shows("xin", 3, 22)) << "the new word is in the panel";
         close_data_files();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A line's offset is an int32 in tlcombos.dex: a word that would start past
+// 2 GiB is refused with a message before anything is written, instead of
+// getting an entry that reads negative (and is never listed).
+TEST(Journal, AWordPastTheOffsetLimitIsRefused) {
+    FixtureDir dir;
+    write_standard_fixture();
+    const int64_t full = (int64_t(INT32_MAX) / 44 + 1) * 44;  // the next line would start past INT32_MAX
+    fs::resize_file("tlcombos.dat", uintmax_t(full));
+    const std::string dex = read_file("tlcombos.dex");
+    const ChildRun run = run_in_child([] {
+        if (!save_pending(kSaves[1])) return 2;
+        script_alt('a');
+        run_main_loop();
+        const bool told = screen_shows("The compound-word file is full (2 GiB); nothing was saved.");
+        close_data_files();
+        return told ? 0 : 3;
+    });
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(int64_t(fs::file_size("tlcombos.dat")), full);
+    EXPECT_EQ(read_file("tlcombos.dex"), dex);
+    EXPECT_FALSE(file_exists(kJournalName));
 }
 
 }  // namespace

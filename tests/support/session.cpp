@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/support/session.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "app/loop.h"
@@ -84,3 +86,10 @@ void save_screen(const std::string& name) {
 int cell_middle_x(int col) { return (col - 1) * 8 + 4; }
 int cell_middle_y(int row) { return (row - 1) * 16 + 8; }
 void click_cell(int row, int col) { script_click(cell_middle_x(col), cell_middle_y(row)); }
+
+void click_zone(int id) {
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (zone_at(row, col) == id) return click_cell(row, col);
+    ADD_FAILURE() << "no zone " << id;
+}

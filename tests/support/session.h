@@ -42,3 +42,6 @@ void save_screen(const std::string& name);
 int cell_middle_x(int col);
 int cell_middle_y(int row);
 void click_cell(int row, int col);
+// A click on the first cell (row-major) of the screen as it is now that
+// carries zone id; a test failure when none does.
+void click_zone(int id);
