@@ -32,6 +32,23 @@ void correct_and_save() {
     script_alt('a');
 }
 
+// A session that corrects a record and saves, in a copy that may not write:
+// it says so at the start and at the save, and still looks things up.
+void expect_look_up_only(const char* start_says, const char* save_says) {
+    const Files before = dictionary_snapshot();
+    new_session();
+    script_key(13);  // past the notice
+    correct_and_save();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_session(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(start_says), std::string::npos) << err;
+    EXPECT_TRUE(screen_shows(save_says));
+    EXPECT_TRUE(screen_shows("zhong")) << "the look-up still works";
+    close_data_files();
+    EXPECT_EQ(dictionary_snapshot(), before);
+}
+
 TEST(DictionaryLock, SecondCopyLooksUpButDoesNotSave) {
     FixtureDir dir;
     write_standard_fixture();
@@ -39,17 +56,8 @@ TEST(DictionaryLock, SecondCopyLooksUpButDoesNotSave) {
     {
         OtherHolder other;
         ASSERT_TRUE(other.holds());
-        new_session();
-        script_key(13);  // past the notice
-        correct_and_save();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(run_session(), -1);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Another tarnelo is editing this dictionary"), std::string::npos) << err;
-        EXPECT_TRUE(screen_shows("Another tarnelo is editing this dictionary: nothing was saved."));
-        EXPECT_TRUE(screen_shows("zhong")) << "the look-up still works";
-        EXPECT_EQ(read_file("tarnelo3.dat"), before);
-        close_data_files();
+        expect_look_up_only("Another tarnelo is editing this dictionary",
+                            "Another tarnelo is editing this dictionary: nothing was saved.");
     }
     // Once the other has ended, the same correction is saved.
     new_session();
@@ -116,19 +124,9 @@ TEST(DictionaryLock, SecondCopyWritesNothingWhateverItsUserPresses) {
 TEST(DictionaryLock, WithoutLocksNothingIsWritten) {
     FixtureDir dir;
     write_standard_fixture();
-    const Files before = dictionary_snapshot();
     lock_fail_next(ENOLCK);
-    new_session();
-    script_key(13);  // past the notice
-    correct_and_save();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run_session(), -1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("The dictionary cannot be locked here: look-ups only, no saving."), std::string::npos) << err;
-    EXPECT_TRUE(screen_shows("The dictionary cannot be locked here: nothing was saved."));
-    EXPECT_TRUE(screen_shows("zhong")) << "the look-up still works";
-    close_data_files();
-    EXPECT_EQ(dictionary_snapshot(), before);
+    expect_look_up_only("The dictionary cannot be locked here: look-ups only, no saving.",
+                        "The dictionary cannot be locked here: nothing was saved.");
 
     write_file("tlsc.idx", "stale");
     lock_fail_next(ENOLCK);
