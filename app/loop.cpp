@@ -21,7 +21,7 @@
 namespace {
 
 
-struct KeyCommand { int scan; uint8_t code; };
+struct KeyCommand { int scan; int code; };
 
 // Alt-key shortcuts: Alt plus the capital of a caption.
 constexpr KeyCommand kLookupMenuKeys[] = {
@@ -55,7 +55,7 @@ constexpr KeyCommand kEditMenuKeys[] = {
 };
 
 template <size_t N>
-uint8_t find_key(const KeyCommand (&table)[N], int scan) {
+int find_key(const KeyCommand (&table)[N], int scan) {
     for (const KeyCommand& k : table)
         if (k.scan == scan) return k.code;
     return 0;
@@ -71,7 +71,7 @@ void show_picked_result() {
 // The dynamic codes 19-254, by the list the dynamic zones belong to. Page Up
 // and Page Down act on the code; everything else on the zone clicked, which
 // is 255 for a key.
-void dispatch_dynamic(uint8_t code) {
+void dispatch_dynamic(int code) {
     ZoneId zone = current_zone;
     switch (list_context) {
     case 'b':
@@ -165,10 +165,10 @@ void show_selected_combos() {
 
 }  // namespace
 
-uint8_t lookup_menu_key(int scan) { return find_key(kLookupMenuKeys, scan); }
+int lookup_menu_key(int scan) { return find_key(kLookupMenuKeys, scan); }
 
-uint8_t edit_menu_key(int scan) {
-    uint8_t code = find_key(kEditMenuKeys, scan);
+int edit_menu_key(int scan) {
+    const int code = find_key(kEditMenuKeys, scan);
     if ((code == CMD_DONE || code == CMD_VOID) && list_context == 'b') return 0;
     return code;
 }
@@ -189,16 +189,16 @@ void poll_events() {
     if (menu_level != 0 && key == KEY_CTRL_V) dispatch(CMD_PASTE);
     int scan = key == 0 ? read_key() : 0;
     if (menu_level == 1) {
-        if (uint8_t code = lookup_menu_key(scan)) dispatch(code);
+        if (int code = lookup_menu_key(scan)) dispatch(code);
         // A key that switched to the edit menu is not looked up again there.
         scan = 0;
     }
     if (menu_level == 2) {
-        if (uint8_t code = edit_menu_key(scan)) dispatch(code);
+        if (int code = edit_menu_key(scan)) dispatch(code);
     }
 }
 
-void dispatch(uint8_t code) {
+void dispatch(int code) {
     // Anything but the stroke pad's drawing area ends the all-events mode a
     // stroke in progress uses.
     if (current_zone != CMD_TRACK_STROKE) stop_tracking();

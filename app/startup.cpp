@@ -220,9 +220,13 @@ void show_title() {
 
     wait_for_event();
     if (current_zone == ZONE_EXIT_TO_DOS) shutdown();
-    // Only one byte is read: the second byte of an extended key stays for the
-    // event loop, where it maps to no command.
-    if (key_ready() && read_key() == KEY_ESC) shutdown();
+    if (key_ready()) {
+        const int key = read_key();
+        if (key == KEY_ESC) shutdown();
+        // An extended key is taken whole: its scan code left for the event
+        // loop would read as a plain key there (Alt+U's 22 is Ctrl+V).
+        if (key == 0) read_key();
+    }
 
     clear_screen(CLEAR_SCREEN);
     clear_work();

@@ -21,8 +21,6 @@ bool convert(const char* to, const char* from, const char* in, size_t in_size, s
     return ok;
 }
 
-bool gb_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
-
 }  // namespace
 
 std::string gb_to_utf8(uint8_t b1, uint8_t b2) {

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string>
 
+// A byte a GB 2312 code is made of. In a compound-word line such a byte
+// starts a two-byte character; the bytes below 0xA1 (the console code page's
+// letters u-umlaut 0x81, e-acute 0x82 among them) and 0xFF are one console
+// character each.
+constexpr bool gb_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+
 // One GB 2312 character (two bytes 0xA1-0xFE) as UTF-8; "" when it names none.
 std::string gb_to_utf8(uint8_t b1, uint8_t b2);
 // The GB 2312 code of the first character of the UTF-8 text that has one

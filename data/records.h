@@ -95,8 +95,8 @@ static_assert(sizeof(RadicalChartEntry) == 76);
 static_assert(offsetof(RadicalChartEntry, chart_radical) == 74);
 
 // tlcombos.dat, 44 bytes: 0 indexer (owner's RecordOffset), 4 combotext.
-// combotext bytes 0-38 are the 39 display columns (blank-filled, a byte above
-// 0x80 starts a two-byte GB code), byte 39 is 0.
+// combotext bytes 0-38 are the 39 display columns (blank-filled, a byte
+// 0xA1-0xFE starts a two-byte GB code), byte 39 is 0.
 struct ComboRecord {
     int32_t indexer;
     uint8_t combotext[40];

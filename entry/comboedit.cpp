@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/gbtext.h"
 #include "data/journal.h"
 #include "data/streams.h"
 #include "entry/combos.h"
@@ -93,17 +94,18 @@ void redraw_open_line() {
     text_position(row, column);
 }
 
-// The line is read from its start as draw_combo_line reads it: a byte above
-// 0x80 and the byte after it, whatever that is, are one character over two
-// columns. The editor takes such a character as one unit, so that no key
-// leaves half of one in the line.
+// The line is read from its start as draw_combo_line reads it: a GB code byte
+// (0xA1-0xFE) and the byte after it, whatever that is, are one character over
+// two columns. The editor takes such a character as one unit, so that no key
+// leaves half of one in the line, and no key types a single such byte: only
+// "[Write]" puts a character of two bytes in.
 
 // The first byte of the character that byte i belongs to: i itself, or i - 1
 // when i is the second byte of a two-byte code.
 int unit_start(const uint8_t* text, int i) {
     int j = 0;
     while (j < i) {
-        const int next = j + (text[j] > 0x80 ? 2 : 1);
+        const int next = j + (gb_byte(text[j]) ? 2 : 1);
         if (next > i) return j;
         j = next;
     }
@@ -112,7 +114,7 @@ int unit_start(const uint8_t* text, int i) {
 
 // The bytes of the character starting at byte i: 2 for a two-byte code.
 int unit_width(const uint8_t* text, int i) {
-    return i < kTextColumns && text[i] > 0x80 ? 2 : 1;
+    return i < kTextColumns && gb_byte(text[i]) ? 2 : 1;
 }
 
 // Byte b as the console shows it: it would ring on 7 and move on "\n".
@@ -301,8 +303,9 @@ void line_editor_scan(LineEdit& e, int scan, int col) {
 }
 
 // Backspace blanks the character left of the cursor and leaves the cursor on
-// its first byte; any other byte is typed over the character under the
-// cursor, and over a two-byte one it is followed by a blank. Neither writes
+// its first byte; any other byte but a GB code byte is typed over the
+// character under the cursor, and over a two-byte one it is followed by a
+// blank. Neither writes
 // past byte 37: at a character that reaches byte 38 they beep instead.
 void line_editor_type(int key, int col) {
     combo_saved = 0;
@@ -321,8 +324,8 @@ void line_editor_type(int key, int col) {
             beep();
         }
         mark_changed();  // even when nothing was blanked: the line counts as changed
-    } else if (col > kLastTypedColumn) {
-        beep();
+    } else if (col > kLastTypedColumn || gb_byte(uint8_t(key))) {
+        beep();  // a GB code byte alone would pair with the byte after it
     } else {
         const int at = unit_start(text, col - 1), width = unit_width(text, at);
         if (at + width - 1 > kLastTypedByte) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/gbtext.h"
 #include "data/streams.h"
 #include "entry/comboedit.h"
 #include "entry/edit.h"
@@ -135,10 +136,11 @@ void show_combo_page(int16_t page) {
     mouse_show();
 }
 
-// Draws the 39 columns of combo_buffer on window row combo_row. A byte above
-// 128 and the byte after it are one GB code drawn as a 16-dot glyph over the
-// two cells (a code starting at byte 38 takes byte 39); every other byte is one
-// console character. Outside edit mode each hanzi becomes a clickable zone
+// Draws the 39 columns of combo_buffer on window row combo_row. A GB code
+// byte (0xA1-0xFE) and the byte after it are one GB code drawn as a 16-dot
+// glyph over the two cells (a code starting at byte 38 takes byte 39); every
+// other byte, the code page's letters 0x80-0xA0 among them, is one console
+// character. Outside edit mode each hanzi becomes a clickable zone
 // whose code combo_codes keeps; in edit mode the codes are kept all the same.
 void draw_combo_line() {
     const uint8_t* text = combo_buffer.combotext;
@@ -146,7 +148,7 @@ void draw_combo_line() {
     text_position(combo_row, 1);
     for (int i = 0; i <= 38; ++i) {
         uint8_t b = text[i];
-        if (b > 128) {
+        if (gb_byte(b)) {
             const uint8_t code[3] = {b, text[i + 1], 0};
             ++i;
             draw_glyph16(code, (combo_row + 1) * 16, (combo_column + 38) * 8);

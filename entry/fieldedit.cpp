@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entry/edit.h"
+#include "lookup/find.h"
 #include "ui/keys.h"
 #include "ui/linereader.h"
 #include "ui/mouse.h"
@@ -53,10 +54,12 @@ void read_field(int f) {
         break;
     case 2: {
         // char_pinyin holds 8 letters and the NUL: a ninth letter is refused.
-        const char* pinyin = read_pinyin(int(sizeof edit_record.char_pinyin) - 1);
+        // It is stored as a pinyin search looks it up: a typed v is u-umlaut.
+        char key[10];
+        pinyin_key(read_pinyin(int(sizeof edit_record.char_pinyin) - 1), key);
         std::memset(edit_record.char_pinyin, 0, sizeof edit_record.char_pinyin);
-        for (size_t i = 0; i + 1 < sizeof edit_record.char_pinyin && pinyin[i]; ++i)
-            edit_record.char_pinyin[i] = pinyin[i];
+        for (size_t i = 0; i + 1 < sizeof edit_record.char_pinyin && key[i]; ++i)
+            edit_record.char_pinyin[i] = key[i];
         break;
     }
     case 3:

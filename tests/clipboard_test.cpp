@@ -48,7 +48,9 @@ TEST_F(Clipboard, CopyTheEntryShown) {
 }
 
 TEST_F(Clipboard, PasteLooksUpTheFirstCharacter) {
-    struct Case { const char* name; const char* clipboard; int results; RecordOffset entry; int beeps; const char* says; };
+    struct Case { const char* name; std::string clipboard; int results; RecordOffset entry; int beeps; const char* says; };
+    // Only the clipboard's beginning is looked at, however long it is.
+    const std::string four_mb(4 << 20, 'x');
     const Case cases[] = {
         {"one record: its entry", "中", 1, standard_offset(0xD6D0), 0, ""},
         {"text around it", "see 木 here", 1, standard_offset(0xC4BE), 0, ""},
@@ -57,9 +59,11 @@ TEST_F(Clipboard, PasteLooksUpTheFirstCharacter) {
         {"a GB character the dictionary lacks", "岳", 0, -1, 1, "     is not in the dictionary."},
         {"no Chinese", "hello", 0, -1, 1, "  The clipboard holds no character of GB 2312"},
         {"empty", "", 0, -1, 1, "  The clipboard is empty"},
+        {"4 MB after the character", "中" + four_mb, 1, standard_offset(0xD6D0), 0, ""},
+        {"4 MB before the character", four_mb + "中", 0, -1, 1, "  The clipboard holds no character of GB 2312"},
     };
     for (const Case& c : cases) {
-        start(c.clipboard);
+        start(c.clipboard.c_str());
         script_key(KEY_CTRL_V);
         EXPECT_EQ(run_session(), -1) << c.name;
         EXPECT_EQ(results.count, c.results) << c.name;

@@ -9,6 +9,7 @@
 
 #include "app/loop.h"
 #include "data/streams.h"
+#include "entry/combos.h"
 #include "entry/edit.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
@@ -161,6 +162,13 @@ TEST_F(LineEditor, TwoByteCharacters) {
          b38 + "y", 0},
         {"Backspace at column 40 beeps before a character at bytes 37-38", b37 + de, 40,
          [] { script_key(8); }, b37 + de, 1},
+        // The code page's letters below 0xA1 are one byte each, also before a hanzi.
+        {"u-umlaut before a character stays one byte; Right steps over the character", "a" + da_code + "b", 1,
+         [] { script_key(0x81); script_ext(77); script_text("x"); }, "\x81" + da_code + "x", 0},
+        {"e-acute typed over a character's first byte leaves a blank", "a" + da_code + "b", 2,
+         [] { script_key(0x82); script_text("y"); }, "a\x82y" "b", 0},
+        {"a single GB code byte is refused", "a" + da_code + "b", 1, [] { script_key(0xB0); },
+         "a" + da_code + "b", 1},
     };
     for (const Case& c : cases) {
         write_combos({make_combo(-1, "header"), make_combo(da, c.line)});
@@ -175,6 +183,26 @@ TEST_F(LineEditor, TwoByteCharacters) {
         EXPECT_EQ(read_file("tlcombos.dat"), want) << c.name;
         EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
     }
+}
+
+// The panel shows a code-page letter below 0xA1 as one cell and the hanzi
+// after it as the next two, which look up that hanzi.
+TEST_F(LineEditor, PanelDrawsCodePageLettersAsOneCell) {
+    write_combos({make_combo(-1, "header"), make_combo(da, "\x81\xB4\xF3" "b\x82\xA0")});
+    new_session();
+    script_key(13);
+    script_alt('g');
+    script_text("b4f3\r");
+    script_alt('b');
+    ASSERT_EQ(run_session(), -1);
+    const std::string row = headless_text_row(3);
+    EXPECT_EQ(row[39], '\x81');
+    EXPECT_EQ(row.substr(42, 3), "b\x82\xA0");
+    EXPECT_EQ(zone_at(3, 40), ZONE_PANEL);
+    EXPECT_EQ(zone_at(3, 41), 20);
+    EXPECT_EQ(zone_at(3, 42), 20);
+    EXPECT_EQ(zone_at(3, 43), ZONE_PANEL);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(combo_codes[0])), "\xB4\xF3");
 }
 
 // Clicks while the editor waits; "b" is typed after each click.

@@ -182,6 +182,9 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
          [] { script_alt('t'); script_key(9); script_key(9); type("12345"); enter(); script_key(27);
               script_alt('a'); },
          [](CharacterRecord& r) { std::memcpy(r.char_tone, "1234", 5); }, false, 1},
+        {"a typed v is stored as u-umlaut",
+         [] { script_alt('t'); script_key(9); type("lV"); enter(); script_key(27); script_alt('a'); },
+         [](CharacterRecord& r) { std::memcpy(r.char_pinyin, "l\x81", 3); }, false, 0},
         {"a ninth pinyin letter is refused and never reaches the meaning",
          [] { script_alt('t'); script_key(9); type("abcdefghi"); enter(); script_key(27); script_alt('a'); },
          [](CharacterRecord& r) { std::memcpy(r.char_pinyin, "abcdefgh", 9); }, false, 1},
@@ -215,6 +218,25 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
         EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
         EXPECT_EQ(record_modified, 0) << c.name;
     }
+}
+
+// A pinyin typed with v for u-umlaut is found again by the pinyin search,
+// which reads a typed v as u-umlaut.
+TEST_F(Edit, PinyinSavedWithVIsFoundAgain) {
+    open_edit_menu(mu);
+    script_alt('t');
+    script_key(9);
+    type("lv");
+    enter();
+    script_key(27);
+    script_alt('a');
+    script_key(27);  // back to the lookup menu
+    script_alt('p');
+    type("lv\r");
+    run_main_loop();
+    EXPECT_EQ(results.count, 1);
+    EXPECT_EQ(selected_offset, mu);
+    EXPECT_STREQ(record_in(read_file("tarnelo3.dat"), mu).char_pinyin, "l\x81");
 }
 
 // Nothing is written without a marked change, and leaving the edit menu never saves.

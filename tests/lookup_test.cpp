@@ -25,15 +25,16 @@ namespace {
 int cell_x(int i) { return 8 + 32 * (i / 11); }
 int cell_y(int i) { return 32 + 32 * (i % 11); }
 
-// n records of the given stroke count with GB codes B0A1 upward.
-void write_many(int n, int16_t strokes) {
+// n records of the given stroke count with GB codes B0A1 upward, all of
+// radical 1; with radical_each, record i has radical i + 1 of a chart of n.
+void write_many(int n, int16_t strokes, bool radical_each = false) {
     std::vector<CharacterRecord> recs;
     for (int i = 0; i < n; ++i)
-        recs.push_back(make_record(1, strokes, "yi", "generated", "1", "1",
+        recs.push_back(make_record(int16_t(radical_each ? i + 1 : 1), strokes, "yi", "generated", "1", "1",
                                    uint16_t(((0xB0 + i / 94) << 8) | (0xA1 + i % 94))));
     write_database(recs);
     write_indexes();
-    write_chart(214);
+    write_chart(radical_each ? n : 214);
     write_fonts();
     write_combos({});
 }
@@ -341,6 +342,31 @@ TEST_F(LookupTest, ChartOfMoreRecordsThanZoneIds) {
     EXPECT_EQ(current_radical.chart_radical, 235);
     for (int row = 2; row <= 24; ++row)
         for (int col = 1; col <= 79; ++col) ASSERT_LT(zone_at(row, col), 254) << row << "," << col;
+}
+
+// Every cell of the longest chart (235 records, ids 19-253) and of a full
+// grid (180 cells, ids 20-199) runs its own lookup: no command that only a
+// key gives shares a code with a cell.
+TEST_F(LookupTest, EveryChartAndGridCellLooksUpItsOwn) {
+    write_many(235, 5, true);
+    start_at_lookup_screen();
+    ASSERT_EQ(run_session(), -1);
+    for (int k = 0; k < 235; ++k) {
+        script_alt('r');
+        script_click(8 + 24 * (k / 11) + 12, 16 + 32 * (k % 11) + 12);
+        ASSERT_EQ(run_main_loop(), -1);
+        EXPECT_EQ(current_radical.chart_radical, k + 1) << "chart cell " << k;
+        EXPECT_EQ(results.count, 1) << "chart cell " << k;
+        EXPECT_EQ(selected_offset, k * 96) << "chart cell " << k;
+    }
+    for (int i = 0; i < 180; ++i) {
+        script_alt('s');
+        script_text("5\r");
+        script_click(cell_x(i) + 12, cell_y(i) + 12);
+        ASSERT_EQ(run_main_loop(), -1);
+        EXPECT_EQ(results.count, 180) << "grid cell " << i;
+        EXPECT_EQ(selected_offset, i * 96) << "grid cell " << i;
+    }
 }
 
 // A zone past the chart's records names no radical: nothing is searched.

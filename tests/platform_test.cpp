@@ -363,7 +363,9 @@ TEST(KeyMap, TextEvents) {
     const Case kCases[] = {
         {"ASCII as is", "aZ 9~", "aZ 9~"},
         {"u with diaeresis is 0x81", "l\xC3\xBC", "l\x81"},
-        {"other Latin-1 dropped", "\xC3\xA9x", "x"},
+        {"the code page's letters as its bytes", "\xC3\xA9\xC3\xA4\xC3\xB6\xC3\xA7\xC3\x87", "\x82\x84\x94\x87\x80"},
+        {"its signs and box pieces too (three bytes)", "\xE2\x82\xA7\xE2\x95\xAC\xC2\xA0", "\x9E\xCE\xFF"},
+        {"Latin-1 the code page lacks dropped", "\xC3\x80\xC2\xA9x", "x"},
         {"a hanzi (three bytes) dropped whole", "\xE4\xB8\xAD!", "!"},
         {"an emoji (four bytes) dropped whole", "\xF0\x9F\x98\x80" "a", "a"},
         {"controls dropped", "\x7F\x01" "b", "b"},

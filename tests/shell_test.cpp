@@ -116,6 +116,22 @@ TEST_F(Shell, TitleScreenKeysAndClicks) {
     }
 }
 
+// An Alt+letter leaves the title whole: its scan code runs nothing afterwards
+// (Alt+U's is the byte of Ctrl+V, which would paste the clipboard's 中).
+TEST_F(Shell, TitleScreenAltLettersOnlyLeaveTheTitle) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        SCOPED_TRACE(std::string("Alt+") + letter);
+        new_session();
+        headless_set_clipboard("\xE4\xB8\xAD");
+        script_alt(letter);
+        EXPECT_EQ(run_session(), -1);
+        EXPECT_TRUE(lookup_screen_shown());
+        EXPECT_EQ(screen_row(25), "      Database file contains 14 character records.");
+        EXPECT_EQ(screen_row(30), "");
+        EXPECT_EQ(headless_beeps(), 0);
+    }
+}
+
 TEST_F(Shell, LookupScreen) {
     reach_lookup_screen();
     save_screen("shell_lookup");

@@ -3,7 +3,8 @@
 # Copy and paste through the X selections, in the real window under Xvfb: the
 # entry of 山, Ctrl+C, and the clipboard and the primary selection hold 山;
 # 岳 put on the clipboard by another program, Ctrl+V, and its entry is shown
-# (copied back out with Ctrl+Insert to tell). Skips (exit 77) when Xvfb, the
+# (copied back out with Ctrl+Insert to tell); so is 山 from a clipboard of
+# 4 MB that starts with it. Skips (exit 77) when Xvfb, the
 # tools or xclip are missing.
 #   xvfb_clipboard_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -45,6 +46,13 @@ xvfb_key ctrl+Insert
 selection_is clipboard 岳
 xvfb_shot pasted && xvfb_keep pasted
 echo "PASS: Ctrl+V looked up 岳 from the clipboard"
+
+# A clipboard of 4 MB is sent in pieces; its beginning is what is looked up.
+{ printf '山'; head -c 4194304 /dev/zero | tr '\0' x; } | xclip -selection clipboard -i
+xvfb_key ctrl+v
+xvfb_key ctrl+Insert
+selection_is clipboard 山
+echo "PASS: Ctrl+V looked up 山 from a clipboard of 4 MB"
 
 xvfb_key Escape Escape
 xvfb_wait_end "ESC twice"

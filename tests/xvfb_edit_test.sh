@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # An editing session in the real window under Xvfb, on a copy of the bundled
 # dictionary with fresh indexes: 亩 is found by its pinyin, its meaning is
-# corrected in the field editor and saved with a click on "sAve"; then, from
+# corrected in the field editor (with letters of the console's code page,
+# typed as text: é ä ö ç are stored as their bytes there) and saved with a
+# click on "sAve"; then, from
 # "comBos", a new compound word is typed on the empty row below its lines:
 # 亩 written from its own entry, a lookup of 产 by pinyin from the line editor,
 # back with Alt-M, 产 written with a click on "[Write]", a little text, Alt-A.
@@ -11,6 +13,7 @@
 # rebuilds index files byte-identical to those the saves left.
 #   xvfb_edit_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
+export LC_ALL=C.UTF-8  # xdotool types, and ${#...} counts, characters of UTF-8
 build=$(cd "${1:?build dir}" && pwd)
 source=$(cd "${2:?source dir}" && pwd)
 . "$source/tests/lib/xvfb.sh"
@@ -21,7 +24,7 @@ mkdir "$work/before"
 cp "$d"/* "$work/before/"
 
 # The correction of 亩's meaning and the text typed after 亩产 on the new line.
-meaning="Chinese acre; classifier for land"   # 33 of the field's 34 characters
+meaning="acre; café, façade, Köln, Mädchen"   # 33 of the field's 34 characters
 text=" mu3chan3 yield per mu"
 
 # python3 helpers over the files and screenshots of this test.
@@ -211,10 +214,10 @@ def check(cond, what):
 # tarnelo3.dat: only the meaning of 亩, the new text and its NUL.
 db0, db1 = data(before, "tarnelo3.dat"), data(after, "tarnelo3.dat")
 want = bytearray(db0)
-m = meaning.encode() + b"\0"
+m = meaning.encode("cp437") + b"\0"
 want[off + 13:off + 13 + len(m)] = m
 check(db1 == bytes(want), "tarnelo3.dat holds more or less than the new meaning")
-check(db1[off + 13:off + 48].split(b"\0")[0] == meaning.encode(),
+check(db1[off + 13:off + 48].split(b"\0")[0] == meaning.encode("cp437"),
       f"meaning bytes: {db1[off + 13:off + 48]!r}")
 
 # tlcombos.dat: one line more at the end, owned by 亩, the GB codes inserted.

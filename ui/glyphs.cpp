@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/gbtext.h"
 #include "data/streams.h"
 #include "ui/platform.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr long kGlyph24Bytes = 72;   // 24 rows of 3 bytes
 constexpr long kGlyph16Bytes = 32;   // 16 rows of 2 bytes
 constexpr long kRowBytes = 80;       // bytes of one pixel row in a plane
-
-bool gb_byte(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // Reads size bytes of a glyph at offset into buf. Anything that cannot be read
 // whole (no font, an offset past the end: a short read, a failed seek) leaves

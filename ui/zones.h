@@ -34,11 +34,6 @@ enum : ZoneId {
     ZONE_FIRST_DYNAMIC = 20,
     ZONE_PAGE_UP = 200,
     ZONE_PAGE_DOWN = 201,
-    // Commands that only keys give; no zone carries these codes.
-    CMD_FIND_ENGLISH = 202,  // Alt-F: the characters whose meaning holds an English word
-    CMD_COPY = 203,          // Ctrl+C, Ctrl+Insert: the character shown to the clipboard
-    CMD_PASTE = 204,         // Ctrl+V, Shift+Insert: look up the character in the clipboard
-    CMD_HELP = 205,          // F1: every key and click, until a key
     ZONE_EXIT_TO_DOS = 254,
     ZONE_NONE = 255,
 };

@@ -60,7 +60,7 @@ void write_chart(int n);
 // in binary, so neighbouring glyphs differ.
 void write_fonts();
 // A compound-word line; text is copied into combotext (up to 39 bytes, the
-// rest blanks, byte 39 = 0). Bytes above 0x80 in text are GB code bytes.
+// rest blanks, byte 39 = 0). Bytes 0xA1-0xFE in text are GB code bytes.
 ComboRecord make_combo(int32_t owner, const std::string& text);
 // tlcombos.dat and tlcombos.dex, the index in file order.
 void write_combos(const std::vector<ComboRecord>& lines);

@@ -87,24 +87,26 @@ inline bool key_swallows_text(int scancode, bool alt, bool ctrl) {
 }
 
 // The bytes of a UTF-8 text event, at most max of them: printable ASCII as it
-// is, U+00FC (u with diaeresis) as byte 0x81 of the console's code page; every
-// other character (other non-ASCII, controls) is dropped. Returns the count.
+// is, every other character of the console's code page as its byte there
+// (u with diaeresis 0x81, e-acute 0x82, ...); every other character (controls,
+// hanzi, a sequence cut short) is dropped. Returns the count.
 inline int key_text(const char* utf8, uint8_t* out, int max) {
     int n = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p && n < max) {
-        unsigned char c = *p;
+        const unsigned char c = *p++;
         if (c < 0x80) {
             if (c >= 0x20 && c < 0x7F) out[n++] = c;
-            ++p;
-        } else if (c == 0xC3 && p[1] == 0xBC) {
-            out[n++] = KEY_U_UMLAUT;
-            p += 2;
-        } else {
-            // Skip the whole sequence: the lead byte and its continuation bytes.
-            ++p;
-            while ((*p & 0xC0) == 0x80) ++p;
+            continue;
         }
+        // The lead byte says how many continuation bytes follow; the whole
+        // sequence is taken, or skipped when it is not whole.
+        const int more = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+        char32_t cp = more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
+        int have = 0;
+        for (; (*p & 0xC0) == 0x80; ++p, ++have) cp = (cp << 6) | (*p & 0x3F);
+        if (more == 0 || have != more) continue;
+        if (const int b = code_page_byte(cp); b >= 0x80) out[n++] = uint8_t(b);
     }
     return n;
 }

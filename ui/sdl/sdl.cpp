@@ -110,6 +110,10 @@ struct Xlib {
     int (*sync)(Display*, Bool) = nullptr;
     int (*warp_pointer)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
     int (*flush)(Display*) = nullptr;
+    int (*convert_selection)(Display*, Atom, Atom, Atom, Window, Time) = nullptr;
+    int (*delete_property)(Display*, Window, Atom) = nullptr;
+    Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
+    Window (*get_selection_owner)(Display*, Atom) = nullptr;
 };
 Xlib xlib;
 Display* x_display = nullptr;          // SDL's connection, while the window is on X11
@@ -148,6 +152,10 @@ void x_attach() {
     look_up(xlib.sync, "XSync");
     look_up(xlib.warp_pointer, "XWarpPointer");
     look_up(xlib.flush, "XFlush");
+    look_up(xlib.convert_selection, "XConvertSelection");
+    look_up(xlib.delete_property, "XDeleteProperty");
+    look_up(xlib.check_if_event, "XCheckIfEvent");
+    look_up(xlib.get_selection_owner, "XGetSelectionOwner");
     x_display = info.info.x11.display;
     x_window = info.info.x11.window;
     if (xlib.set_error_handler && !x_handler_set) {
@@ -220,6 +228,107 @@ bool x_destroyed(const SDL_Event& e) {
            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
            e.syswm.msg->msg.x11.event.xdestroywindow.window == x_window;
 }
+
+// ---- The clipboard, read in pieces ----------------------------------------
+// An owner sends a large clipboard (from about 1 MB) in pieces (the INCR
+// protocol), which SDL does not read: it returns "", and the owner, waiting
+// for SDL to take the pieces, may answer nobody else for a while. So another
+// program's clipboard is read here: the selection is asked for into a
+// property of the window and its pieces are read, the first size - 1 bytes
+// kept and the rest taken and dropped, so the owner finishes. Only the
+// answers to this request are taken out of Xlib's queue; SDL reads every
+// other event as before. The clipboard this program set is SDL's to give
+// (its window answers requests only while SDL reads events).
+constexpr int kClipboardWaitMs = 2000;  // for each answer of the owner
+Atom clip_property = 0;
+Window own_clipboard = 0;               // SDL's window that owned the clipboard after the last put
+
+Atom clipboard_atom() { return xlib.intern_atom(x_display, "CLIPBOARD", False); }
+
+// After SDL took the clipboard: which window of its owns it.
+void x_clipboard_taken() {
+    if (x_display && xlib.intern_atom && xlib.get_selection_owner)
+        own_clipboard = xlib.get_selection_owner(x_display, clipboard_atom());
+}
+
+Bool clipboard_answer(Display*, XEvent* e, XPointer) {
+    if (e->type == SelectionNotify) return e->xselection.requestor == x_window;
+    return e->type == PropertyNotify && e->xproperty.window == x_window && e->xproperty.atom == clip_property &&
+           e->xproperty.state == PropertyNewValue;
+}
+
+// The next answer (SelectionNotify or a new piece), or false after the wait.
+bool clipboard_next(XEvent& e) {
+    const Uint64 end = SDL_GetTicks64() + kClipboardWaitMs;
+    for (;;) {
+        if (xlib.check_if_event(x_display, &e, clipboard_answer, nullptr)) return true;
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= end) return false;
+        struct pollfd p{ConnectionNumber(x_display), POLLIN, 0};
+        poll(&p, 1, int(std::min<Uint64>(end - now, 20)));
+    }
+}
+
+// Appends the property's value (deleting it) to out, which holds have of its
+// size - 1 bytes; the type read is returned in type, the byte count in n.
+void clipboard_take(char* out, size_t size, size_t& have, Atom& type, unsigned long& n) {
+    int format = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    n = 0;
+    type = None;
+    // Long enough for any piece: the server sends what the property holds.
+    if (xlib.get_window_property(x_display, x_window, clip_property, 0, 0x1000000, True, AnyPropertyType, &type,
+                                 &format, &n, &after, &data) != Success)
+        type = None;
+    if (data && type != None && format == 8) {
+        const size_t room = size - 1 - have, take = std::min<size_t>(room, n);
+        std::memcpy(out + have, data, take);
+        have += take;
+    }
+    if (data) xlib.free(data);
+}
+
+// Another program's clipboard, its beginning into out (NUL-terminated);
+// false when it is not read here (no X11, no owner, this program's own).
+bool x_clipboard_get(char* out, size_t size) {
+    if (!x_display || !x_window || window_gone || !xlib.convert_selection || !xlib.delete_property ||
+        !xlib.check_if_event || !xlib.intern_atom || !xlib.get_window_property || !xlib.free || !xlib.flush ||
+        !xlib.get_selection_owner)
+        return false;
+    const Atom clipboard = clipboard_atom();
+    const Window owner = xlib.get_selection_owner(x_display, clipboard);
+    if (owner == None || owner == own_clipboard || owner == x_window) return false;
+    const Atom utf8 = xlib.intern_atom(x_display, "UTF8_STRING", False);
+    const Atom incr = xlib.intern_atom(x_display, "INCR", False);
+    clip_property = xlib.intern_atom(x_display, "TARNELO_CLIPBOARD", False);
+    xlib.delete_property(x_display, x_window, clip_property);
+    xlib.convert_selection(x_display, clipboard, utf8, clip_property, x_window, CurrentTime);
+    xlib.flush(x_display);
+    XEvent e;
+    size_t have = 0;
+    out[0] = 0;
+    // The answer to the request comes first; a new piece before it belongs to none.
+    do {
+        if (!clipboard_next(e)) return false;
+    } while (e.type != SelectionNotify);
+    if (e.xselection.property == None) return true;  // no owner, or no text
+    Atom type;
+    unsigned long n;
+    clipboard_take(out, size, have, type, n);
+    if (type == incr) {
+        // Deleting the property (done by the read) asks for the first piece;
+        // a piece of no bytes ends the transfer.
+        xlib.flush(x_display);
+        do {
+            if (!clipboard_next(e) || e.type != PropertyNotify) break;
+            clipboard_take(out, size, have, type, n);
+            xlib.flush(x_display);
+        } while (n > 0);
+    }
+    out[have] = 0;
+    return true;
+}
 #else
 void x_attach() {}
 void x_settle() {}
@@ -227,6 +336,8 @@ void x_detach() {}
 void x_place_without_manager(const SDL_Rect&) {}
 bool x_warp(int, int) { return false; }
 bool x_destroyed(const SDL_Event&) { return false; }
+bool x_clipboard_get(char*, size_t) { return false; }
+void x_clipboard_taken() {}
 #endif
 
 // The descriptor of the display connection, -1 when the window is not on
@@ -832,12 +943,14 @@ void backend_beep() {
 bool backend_clipboard_put(const char* utf8) {
     if (!window) return false;
     const bool clip = SDL_SetClipboardText(utf8) == 0;
+    x_clipboard_taken();
     const bool primary = SDL_SetPrimarySelectionText(utf8) == 0;
     return clip || primary;
 }
 
 void backend_clipboard_get(char* out, size_t size) {
     if (!window || size == 0) return;
+    if (x_clipboard_get(out, size)) return;  // over X11, another program's
     char* text = SDL_GetClipboardText();
     if (text) {
         std::snprintf(out, size, "%s", text);
