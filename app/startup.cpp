@@ -5,10 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/loop.h"
 #include "data/fileio.h"
@@ -171,12 +173,28 @@ void open_data_files() {
     if (lock == LOCK_HELD) start_combos_file();
     // Indexes that do not fit the data files find wrong records or none:
     // the lookup screen says so under the record count, until tlredex runs.
+    // The note stands from column 5 of the message window and fits that row
+    // whole: names too long for it give way to the others ("all but
+    // tlsc.idx") or to "all five"; a name is never cut.
     stale_note[0] = 0;
     if (xcharfileptr) {
-        std::string names;
-        for (const std::string& name : stale_indexes()) names += (names.empty() ? "" : " ") + name;
+        const std::vector<std::string> stale = stale_indexes();
+        auto join = [](const std::vector<std::string>& list) {
+            std::string out;
+            for (const std::string& name : list) out += (out.empty() ? "" : " ") + name;
+            return out;
+        };
+        constexpr size_t kRoom = MESSAGE_RIGHT - MESSAGE_LEFT + 1 - 4;
+        constexpr size_t kWords = sizeof "Stale indexes (): run tlredex here." - 1;
+        std::string names = join(stale);
+        if (kWords + names.size() > kRoom) {
+            std::vector<std::string> fit;
+            for (const char* name : kIndexNames)
+                if (std::find(stale.begin(), stale.end(), name) == stale.end()) fit.push_back(name);
+            names = fit.empty() ? "all five" : "all but " + join(fit);
+        }
         if (!names.empty()) {
-            std::snprintf(stale_note, sizeof stale_note, "Stale indexes (%.40s): run tlredex here.", names.c_str());
+            std::snprintf(stale_note, sizeof stale_note, "Stale indexes (%s): run tlredex here.", names.c_str());
             std::fprintf(stderr, "%s\n", stale_note);
             std::fflush(stderr);
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/indexcheck.h"
 #include "data/lock.h"
 
 namespace {
@@ -248,8 +249,9 @@ bool roll_back(const Journal& j, OpenFiles& files) {
 // Undoes a save that failed part-way; a roll-back that cannot finish keeps
 // the journal for the next start, and saves stop until then.
 void undo_save(const Journal& j, OpenFiles& files) {
-    if (roll_back(j, files) && remove_journal()) return;
-    blocked = true;
+    if (!roll_back(j, files) || !remove_journal()) blocked = true;
+    // Undone, the indexes fit their data files as before the save.
+    index_stamp_after_save(!blocked);
 }
 
 // Whether journal j can have been left by a save of the files as they are
@@ -396,6 +398,7 @@ SaveResult save_commit(SaveFailed on_failure) {
         undo_save(j, files);
         return SAVE_UNDONE;
     }
+    index_stamp_after_save(true);  // data and indexes were changed in step
     return SAVE_DONE;
 }
 

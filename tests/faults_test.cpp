@@ -33,9 +33,14 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
+// The index stamp holds inode numbers and times, which differ from run to
+// run: only whether it is there counts.
 Files snapshot() {
     Files f;
-    for (const auto& e : fs::directory_iterator(".")) f[e.path().filename().string()] = read_file(e.path().string());
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        f[name] = name == "tlindex.stm" ? std::string() : read_file(name);
+    }
     return f;
 }
 

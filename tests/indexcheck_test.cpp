@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The start-up's comparison of the indexes with the data files: what a
-// rebuild would write, byte for byte.
+// rebuild would write, in every byte that carries meaning; the stamp that
+// spares reading them; the lengths alone for a large dictionary without one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,12 +16,41 @@
 
 namespace {
 
+using Names = std::vector<std::string>;
+
+// Flips the low bit of one byte of a file, in place.
+void flip(const char* file, long at) {
+    std::string bytes = read_file(file);
+    bytes[size_t(at)] = char(bytes[size_t(at)] ^ 0x01);
+    write_file(file, bytes);
+}
+
+// Flips one byte in place and puts the file's times back: to stat the file
+// is as it was (same inode, length and modification time).
+void flip_behind_stamp(const char* file, long at) {
+    struct stat st;
+    ASSERT_EQ(stat(file, &st), 0);
+    const int fd = open(file, O_RDWR);
+    ASSERT_GE(fd, 0);
+    unsigned char b;
+    ASSERT_EQ(pread(fd, &b, 1, at), 1);
+    b ^= 0x01;
+    ASSERT_EQ(pwrite(fd, &b, 1, at), 1);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(futimens(fd, times), 0);
+    close(fd);
+}
+
+// Record 2 of the standard fixture is "mu": its tlpy.idx entry at 28 holds
+// 'm' 'u' NUL, junk-free bytes 31-36, the filler at 37, coffset at 38.
+constexpr long kMu = 14 * 2;
+
 TEST(IndexCheck, NamesTheIndexesThatDisagree) {
     struct Case {
         const char* name;
         const char* file;   // the file damaged
         long at;            // the byte changed; -1 removes the file, -2 drops its last byte
-        std::vector<std::string> stale;
+        Names stale;
     };
     const Case cases[] = {
         {"all agree", nullptr, 0, {}},
@@ -27,17 +59,21 @@ TEST(IndexCheck, NamesTheIndexesThatDisagree) {
         {"the compound-word index a byte short", "tlcombos.dex", -2, {"tlcombos.dex"}},
         {"a record's radical corrected by hand", "tarnelo3.dat", 96 * 3, {"tlrad.idx"}},
         {"a line's owner changed", "tlcombos.dat", 44 * 2, {"tlcombos.dex"}},
+        // Bytes after a key's NUL and filler bytes carry no meaning.
+        {"junk after a pinyin's NUL", "tlpy.idx", kMu + 3, {}},
+        {"junk in the last byte of a pinyin", "tlpy.idx", kMu + 8, {}},
+        {"junk in a pinyin entry's filler", "tlpy.idx", kMu + 9, {}},
+        {"junk in a GB entry's filler", "tlgb.idx", 8 * 2 + 3, {}},
+        {"a pinyin's NUL made a letter", "tlpy.idx", kMu + 2, {"tlpy.idx"}},
+        {"a pinyin entry's coffset", "tlpy.idx", kMu + 10, {"tlpy.idx"}},
+        {"a GB code's NUL", "tlgb.idx", 8 * 2 + 2, {"tlgb.idx"}},
     };
     for (const Case& c : cases) {
         FixtureDir dir;
         write_standard_fixture();
         if (c.file && c.at == -1) std::filesystem::remove(c.file);
         if (c.file && c.at == -2) std::filesystem::resize_file(c.file, std::filesystem::file_size(c.file) - 1);
-        if (c.file && c.at >= 0) {
-            std::string bytes = read_file(c.file);
-            bytes[size_t(c.at)] = char(bytes[size_t(c.at)] ^ 0x01);
-            write_file(c.file, bytes);
-        }
+        if (c.file && c.at >= 0) flip(c.file, c.at);
         EXPECT_EQ(stale_indexes(), c.stale) << c.name;
     }
 }
@@ -47,7 +83,120 @@ TEST(IndexCheck, AHugeIndexIsNotRead) {
     FixtureDir dir;
     write_standard_fixture();
     if (truncate("tlsc.idx", 2L * 1024 * 1024 * 1024) != 0) GTEST_SKIP() << "no sparse files here";
-    EXPECT_EQ(stale_indexes(), std::vector<std::string>{"tlsc.idx"});
+    EXPECT_EQ(stale_indexes(), Names{"tlsc.idx"});
+}
+
+// With a stamp that fits every file the indexes are not read: a change made
+// behind the stamp's back (times put back) goes unseen. Anything that the
+// stamp does not fit sends the check back to the contents.
+TEST(IndexCheck, AFittingStampSparesReadingTheIndexes) {
+    enum Before { NOTHING, WRITE_IN_PLACE, REPLACE_FILE, AGE_STAMP, DAMAGE_STAMP, REMOVE_STAMP };
+    struct Case {
+        const char* name;
+        Before before;  // what happens to the dictionary after the stamp
+        Names stale;
+    };
+    const Case cases[] = {
+        {"the stamp fits: contents unread", NOTHING, {}},
+        {"the database written after the stamp", WRITE_IN_PLACE, {"tlpy.idx"}},
+        {"the database replaced by a copy of its own times", REPLACE_FILE, {"tlpy.idx"}},
+        {"a stamp no younger than the files", AGE_STAMP, {"tlpy.idx"}},
+        {"a damaged stamp", DAMAGE_STAMP, {"tlpy.idx"}},
+        {"no stamp", REMOVE_STAMP, {"tlpy.idx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_standard_fixture();
+        ASSERT_TRUE(write_index_stamp(2000));
+        ASSERT_TRUE(file_exists("tlindex.stm"));
+        struct stat db;
+        ASSERT_EQ(stat("tarnelo3.dat", &db), 0);
+        switch (c.before) {
+        case NOTHING: break;
+        case WRITE_IN_PLACE: flip("tarnelo3.dat", 96 * 2 + 4); break;
+        case REPLACE_FILE: {
+            write_file("copy", read_file("tarnelo3.dat"));
+            const timespec times[2] = {db.st_atim, db.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, "copy", times, 0), 0);
+            ASSERT_EQ(rename("copy", "tarnelo3.dat"), 0);
+            break;
+        }
+        case AGE_STAMP: {
+            const timespec times[2] = {db.st_mtim, db.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, "tlindex.stm", times, 0), 0);
+            break;
+        }
+        case DAMAGE_STAMP: flip("tlindex.stm", 40); break;
+        case REMOVE_STAMP: std::filesystem::remove("tlindex.stm"); break;
+        }
+        // A pinyin letter changed in the database, its times put back: only
+        // reading the contents finds it.
+        if (c.before != WRITE_IN_PLACE) flip_behind_stamp("tarnelo3.dat", 96 * 2 + 4);
+        EXPECT_EQ(stale_indexes(), c.stale);
+    }
+}
+
+// Without a stamp a dictionary above the size limit is judged by the index
+// lengths alone, and not read: sparse files of zeros, whose coffsets are all
+// wrong, pass when large and fail when small.
+TEST(IndexCheck, ALargeDictionaryWithoutStampIsJudgedByItsLengths) {
+    struct Case {
+        long records;
+        long sc_bytes;  // tlsc.idx's length; the others fit
+        Names stale;
+    };
+    const long large = kFullCheckBytes / 96 + 1;
+    const Case cases[] = {
+        {1000, 6 * 1000, {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"}},
+        {large, 6 * large, {}},
+        {large, 6 * large - 6, {"tlsc.idx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        FixtureDir dir;
+        const std::pair<const char*, long> sizes[] = {
+            {"tarnelo3.dat", 96 * c.records}, {"tlsc.idx", c.sc_bytes},   {"tlrad.idx", 6 * c.records},
+            {"tlpy.idx", 14 * c.records},     {"tlgb.idx", 8 * c.records}, {"tlcombos.dat", 44 * 10},
+            {"tlcombos.dex", 8 * 10}};
+        for (const auto& [name, size] : sizes) {
+            write_file(name, "");
+            if (truncate(name, size) != 0) GTEST_SKIP() << "no sparse files here";
+        }
+        EXPECT_EQ(stale_indexes(), c.stale);
+    }
+}
+
+// A save renews the stamp only when the start-up knew the indexes to fit and
+// the save wrote everything it meant to; otherwise the stamp goes.
+TEST(IndexCheck, ASaveRenewsTheStampOnlyOverIndexesKnownToFit) {
+    struct Case {
+        const char* name;
+        bool stale_at_start;
+        bool complete;
+        bool stamped;  // a stamp that fits is left
+    };
+    const Case cases[] = {
+        {"a complete save over fitting indexes", false, true, true},
+        {"a save that did not finish", false, false, false},
+        {"a save over a stale index", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_standard_fixture();
+        if (c.stale_at_start) flip("tlrad.idx", 0);
+        else ASSERT_TRUE(write_index_stamp(2000));
+        ASSERT_EQ(stale_indexes().empty(), !c.stale_at_start);
+        // The save: record 2's pinyin and its index entry, "mu" to "nu".
+        flip("tarnelo3.dat", 96 * 2 + 4);
+        flip("tlpy.idx", kMu);
+        index_stamp_after_save(c.complete);
+        EXPECT_EQ(file_exists("tlindex.stm"), c.stamped);
+        if (!c.stamped) continue;
+        flip_behind_stamp("tlpy.idx", kMu);
+        EXPECT_EQ(stale_indexes(), Names{}) << "the renewed stamp is trusted";
+    }
 }
 
 }  // namespace

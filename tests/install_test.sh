@@ -190,6 +190,58 @@ cmp -s "$tmp/corrected.dat" "$xdg/tarnelo/tarnelo3.dat" || fail "the corrected t
 check_indexes "$xdg/tarnelo"
 [ "$(head -c 2 "$xdg/tarnelo/tlpy.idx")" = zz ] || fail "tlpy.idx was not rebuilt from the copy"
 
+# Three first starts at once on an empty XDG_DATA_HOME: each starts tarnelo,
+# all on the one copy, which is whole (the shipped files, indexes that
+# tlredex --check passes) and leaves no directory of the making behind.
+race="$tmp/xdg race"
+mkdir "$race"
+pids=""
+for i in 1 2 3; do
+    STARTED_IN="$tmp/race-started-$i" XDG_DATA_HOME="$race" "$fake/bin/tarnelo-start" >"$tmp/race-$i.log" 2>&1 &
+    pids="$pids $!"
+done
+i=0
+for pid in $pids; do
+    i=$(( i + 1 ))
+    wait "$pid" || fail "racing start $i failed: $(cat "$tmp/race-$i.log")"
+    [ "$(cat "$tmp/race-started-$i" 2>/dev/null)" = "$race/tarnelo" ] || fail "racing start $i did not start tarnelo in the copy"
+done
+[ "$(ls -A "$race")" = tarnelo ] || fail "the racing starts left: $(ls -A "$race")"
+for f in $data_files NOTICE; do
+    cmp -s "$share/$f" "$race/tarnelo/$f" || fail "the raced copy of $f is not the shipped one"
+done
+check_indexes "$race/tarnelo"
+(cd "$race/tarnelo" && "$bin/tlredex" --check >/dev/null) || fail "the raced copy's indexes do not match its data"
+
+# A damaged data file in an existing copy is reported by name, with the way
+# to start afresh, and tarnelo is not started on it; the file stays as it is.
+for damage in "tarnelo3.dat 0" "tarnelo3.dat 100" "tlcombos.dat missing" "tarnelo.f24 0"; do
+    read -r f how <<<"$damage"
+    broken="$tmp/xdg broken"
+    rm -rf "$broken" "$STARTED_IN"
+    cp -r "$xdg" "$broken"
+    if [ "$how" = missing ]; then rm "$broken/tarnelo/$f"; else truncate -s "$how" "$broken/tarnelo/$f"; fi
+    if XDG_DATA_HOME="$broken" "$fake/bin/tarnelo-start" >"$tmp/start.log" 2>&1; then
+        fail "tarnelo-start ran on a copy whose $f is $how"
+    fi
+    grep -qF "$broken/tarnelo/$f" "$tmp/start.log" && grep -qF "remove $broken/tarnelo" "$tmp/start.log" ||
+        fail "$f $how: no word of the damaged file and how to start afresh: $(cat "$tmp/start.log")"
+    [ ! -e "$STARTED_IN" ] || fail "tarnelo was started on a copy whose $f is $how"
+    if [ "$how" = missing ]; then
+        [ ! -e "$broken/tarnelo/$f" ] || fail "the missing $f was put back"
+    else
+        [ "$(size "$broken/tarnelo/$f")" -eq "$how" ] || fail "the damaged $f was replaced"
+    fi
+done
+rm -rf "$broken"
+# An empty directory in the copy's place (an interrupted first start of an
+# earlier version) is no copy: the start makes one there.
+rm -rf "$broken" && mkdir -p "$broken/tarnelo"
+XDG_DATA_HOME="$broken" "$fake/bin/tarnelo-start" >"$tmp/start.log" 2>&1 ||
+    fail "tarnelo-start over an empty copy directory failed: $(cat "$tmp/start.log")"
+check_indexes "$broken/tarnelo"
+rm -rf "$broken"
+
 # A rebuild that fails leaves no index behind (so the next start tries again)
 # and does not start tarnelo.
 rm "$fake/bin/tlredex" "$xdg/tarnelo/tlsc.idx" "$STARTED_IN"

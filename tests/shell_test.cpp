@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/loop.h"
 #include "data/indexcheck.h"
@@ -200,6 +201,38 @@ TEST_F(Shell, MissingFilesAreReportedInOrder) {
               "Error opening stroke-count index file: No such file or directory\n"
               "Error opening guobiao index file: No such file or directory\n"
               "Stale indexes (tlsc.idx tlgb.idx): run tlredex here.\n");
+}
+
+// The note under the record count fits its row (columns 7-79 of the screen)
+// whole: four names where they fit, else the one that is not stale, and all
+// five as such.
+TEST_F(Shell, StaleIndexNoteFitsItsRow) {
+    struct Case {
+        std::vector<const char*> removed;
+        const char* note;
+    };
+    const Case cases[] = {
+        {{"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx"},
+         "Stale indexes (tlsc.idx tlrad.idx tlpy.idx tlgb.idx): run tlredex here."},
+        {{"tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"}, "Stale indexes (all but tlsc.idx): run tlredex here."},
+        {{"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"},
+         "Stale indexes (all five): run tlredex here."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        write_standard_fixture();
+        for (const char* f : c.removed) std::remove(f);  // tlcombos.dex comes back empty
+        new_session();
+        script_key(' ');  // passes every wait for a missing file, then leaves the title
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(run_session(), -1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(lookup_screen_shown());
+        EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1), std::string(c.note) + "\n");
+        EXPECT_EQ(screen_row(26), "      " + std::string(c.note));
+        EXPECT_EQ(screen_row(27), "");
+        close_data_files();
+    }
 }
 
 // Missing compound-word files are made as tlredex makes them: the header

@@ -135,6 +135,12 @@ std::vector<std::string> clean_indexes() {
 }
 
 const std::set<std::string> kDictionaryNames(std::begin(kDictionaryFiles), std::end(kDictionaryFiles));
+// What a complete rebuild leaves: the dictionary and the stamp of its indexes.
+std::set<std::string> rebuilt_names() {
+    std::set<std::string> names = kDictionaryNames;
+    names.insert("tlindex.stm");
+    return names;
+}
 
 TEST(Tlredex, RebuildsEveryIndexInFileOrderOverStaleFiles) {
     FixtureDir dir;
@@ -172,7 +178,7 @@ TEST(Tlredex, RebuildsEveryIndexInFileOrderOverStaleFiles) {
     EXPECT_EQ(read_file("tarnelo3.dat"), db);
     EXPECT_EQ(read_file("tlcombos.dat"), combos);
     EXPECT_EQ(read_file("notes.idx"), "the user's own file");
-    std::set<std::string> names = kDictionaryNames;
+    std::set<std::string> names = rebuilt_names();
     names.insert("notes.idx");
     EXPECT_EQ(listing(), names) << "no temporary file is left";
 }
@@ -193,7 +199,7 @@ TEST(Tlredex, MissingCombosFileIsCreatedWithItsHeaderLine) {
         EXPECT_TRUE(is_regular(name)) << name;
         EXPECT_EQ(read_file(name), "") << name;
     }
-    EXPECT_EQ(listing(), kDictionaryNames);
+    EXPECT_EQ(listing(), rebuilt_names());
 }
 
 // Index lengths follow the record counts (6N, 6N, 14N, 8N and 8M) across the
@@ -370,6 +376,7 @@ TEST(Tlredex, KilledRunLeavesTheOldIndexesAndTheNextRunCleansUp) {
     names.insert(".tlsc.idx.bak");
     EXPECT_GT(listing().size(), names.size()) << "the killed run left its temporary files";
 
+    names.insert("tlindex.stm");
     ASSERT_EQ(run_redex().status, 0);
     EXPECT_EQ(listing(), names);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
@@ -406,10 +413,12 @@ TEST(Tlredex, IndexNamesOfOtherKindsAreReplaced) {
 
 // An index that cannot be replaced (its name is a directory) is reported and
 // skipped; the others are built, and the status says the run was incomplete.
+// The stamp of the old set goes with it, and no new one is made.
 TEST(Tlredex, UncreatableIndexIsReportedAndTheOthersBuilt) {
     FixtureDir dir;
     write_file("tarnelo3.dat", junk_database());
     std::filesystem::create_directories("tlgb.idx/keep");  // cannot be removed or opened
+    write_file("tlindex.stm", "the stamp of the indexes replaced");
 
     RedexRun run = run_redex();
     EXPECT_EQ(run.status, 3);
@@ -471,6 +480,16 @@ TEST(Tlredex, CheckComparesEveryIndexAndChangesNothing) {
     const Case cases[] = {
         {"indexes as rebuilt", [] {}, 0, kMatch},
         {"one byte changed", [&] { flip("tlpy.idx", 20); }, 5, "tlpy.idx does not match tarnelo3.dat.\n"},
+        // Bytes after a key's NUL and the fillers carry no meaning; a key
+        // without a NUL is compared to its end.
+        {"junk after keys' NULs and in the fillers",
+         [&] {
+             for (size_t at : {7, 9}) flip("tlpy.idx", at);  // "zhong": 6-8 after its NUL
+             for (size_t at : {8 + 1, 3}) flip("tlgb.idx", at);  // entry 1's code is empty
+         },
+         0, kMatch},
+        {"the last letter of a pinyin that fills its field", [&] { flip("tlpy.idx", 14 + 8); }, 5,
+         "tlpy.idx does not match tarnelo3.dat.\n"},
         {"one index missing", [] { fs::remove("tlrad.idx"); }, 5, "tlrad.idx is missing.\n"},
         {"one index an entry short", [] { write_file("tlcombos.dex", read_file("tlcombos.dex").substr(8)); }, 5,
          "tlcombos.dex does not match tlcombos.dat.\n"},

@@ -34,6 +34,7 @@
 #include <cstring>
 
 #include "data/fileio.h"
+#include "data/indexcheck.h"
 #include "data/lock.h"
 #include "data/records.h"
 
@@ -55,6 +56,7 @@ struct Index {
     const char* open_failure;   // the new file cannot be made
     const char* write_failure;  // it cannot be written, synced or put in place
     const char* source;         // the data file it is made from
+    const EntryLayout* layout;  // which of its bytes carry meaning
     // Run state:
     FILE* out;      // rebuild: the temporary file; check: the index itself
     char temp[32];  // the temporary file's name while it exists, else ""
@@ -65,22 +67,22 @@ enum { kSc, kRad, kPy, kGb, kCombodex, kIndexCount };
 Index indexes[kIndexCount];
 const Index kIndexTable[kIndexCount] = {
     {"tlsc.idx", "Can't open new stroke-count index file for append",
-     "error writing to stroke count index", "tarnelo3.dat", nullptr, "", false, ""},
+     "error writing to stroke count index", "tarnelo3.dat", &kStrokeEntryLayout, nullptr, "", false, ""},
     {"tlrad.idx", "Can't open new radical index file for append", "error writing to radical index",
-     "tarnelo3.dat", nullptr, "", false, ""},
+     "tarnelo3.dat", &kRadicalEntryLayout, nullptr, "", false, ""},
     {"tlpy.idx", "Can't open new pinyin index file for append", "error writing to pinyin index",
-     "tarnelo3.dat", nullptr, "", false, ""},
+     "tarnelo3.dat", &kPinyinEntryLayout, nullptr, "", false, ""},
     {"tlgb.idx", "Can't open new guobiao index file for append", "error writing to guobiao index",
-     "tarnelo3.dat", nullptr, "", false, ""},
+     "tarnelo3.dat", &kGbEntryLayout, nullptr, "", false, ""},
     {"tlcombos.dex", "Can't open new combos index file for append", "error writing combos index",
-     "tlcombos.dat", nullptr, "", false, ""},
+     "tlcombos.dat", &kComboEntryLayout, nullptr, "", false, ""},
 };
 
 // Temporary files are named ".NAME.XXXXXX" after the file they will replace
 // (mkstemp fills in the X's with letters and digits). No other program uses
 // such names, so a run removes any left by a run that was killed.
 const char* const kTemporaryOwners[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx",
-                                        "tlcombos.dex", "tlcombos.dat"};
+                                        "tlcombos.dex", "tlcombos.dat", "tlindex.stm"};
 constexpr size_t kTemporaryRandom = 6;
 
 // ---- Program-wide state of one run; reset at the start of every run. ----
@@ -217,7 +219,7 @@ void put_entries(Index& ix, const void* block, size_t size, size_t n) {
         return;
     }
     errno = 0;
-    if (tl_read(compare_block, bytes, ix.out) == bytes && std::memcmp(compare_block, block, bytes) == 0)
+    if (tl_read(compare_block, bytes, ix.out) == bytes && index_entries_agree(*ix.layout, compare_block, block, n))
         return;
     char problem[96];
     if (std::ferror(ix.out))
@@ -482,6 +484,8 @@ bool replace_indexes() {
     bool renamed = false;
     for (Index& ix : indexes) {
         if (ix.failed) continue;
+        // The stamp describes the old set: it goes before any of it is replaced.
+        if (!renamed) drop_index_stamp();
         if (rename(ix.temp, ix.name) != 0) {
             give_up(ix, ix.write_failure, errno);
             continue;
@@ -565,6 +569,9 @@ int tlredex_run() {
     }
     if (!all_replaced) say("The failed index files were left as they were.\n");
     else if (synced) say("New index files created!\n");
+    // A whole new set is stamped, so that tarnelo's start need not read it;
+    // without a stamp it compares what it can afford to.
+    if (all_replaced && synced) write_index_stamp(2000);
     std::fflush(stdout);
     return all_replaced && synced ? kStatusDone : kStatusIncomplete;
 }
