@@ -256,11 +256,11 @@ grep -q 'tlredex could not rebuild' "$tmp/start.log" || fail "no message for the
 
 # ---- the index rule, shared by the launcher and make run ----
 # tarnelo-start --reindex DIR TLREDEX, with a tlredex that counts its
-# rebuilds (its runs with --check are not counted): an index missing, one
+# rebuilds (its checks are not counted): an index missing, one
 # entry short or with a byte changed is rebuilt; indexes that fit are not.
 runs="$tmp/redex-runs"
 counting="$tmp/counting tlredex"
-printf '#!/bin/sh\n[ "${1:-}" = --check ] || echo run >>"%s"\nexec "%s" "$@"\n' "$runs" "$bin/tlredex" >"$counting"
+printf '#!/bin/sh\ncase "${1:-}" in --check|--quick-check) ;; *) echo run >>"%s" ;; esac\nexec "%s" "$@"\n' "$runs" "$bin/tlredex" >"$counting"
 chmod +x "$counting"
 rule="$tmp/rule"
 mkdir "$rule"

@@ -543,11 +543,12 @@ TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
         int status;
         std::string says;  // the start of the output
     };
-    const std::string usage = "usage: tlredex [--check]\n";
+    const std::string usage = "usage: tlredex [--check | --quick-check]\n";
     const Case cases[] = {
         {{"--help"}, 0, usage},
         {{"--bogus"}, 2, "tlredex: unexpected argument '--bogus'\n" + usage},
         {{"--check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
+        {{"--quick-check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -561,6 +562,42 @@ TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(out.substr(0, c.says.size()), c.says) << out;
         EXPECT_EQ(listing(), std::set<std::string>{"tarnelo3.dat"});
+    }
+}
+
+// --quick-check answers as tarnelo's start does: after a rebuild the indexes
+// fit; one cut short, or with an entry changed behind the rebuild's back,
+// does not. Nothing is written.
+TEST(Tlredex, QuickCheckAnswersAsTheStartDoes) {
+    struct Case { const char* name; const char* index; size_t cut, flip; int status; };
+    const Case cases[] = {
+        {"as rebuilt", nullptr, 0, 0, 0},
+        {"an index cut short", "tlgb.idx", 8, 0, 5},
+        {"an entry's key changed", "tlpy.idx", 0, 14 + 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_standard_fixture();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(tlredex_run(), 0);
+        testing::internal::GetCapturedStdout();
+        if (c.index) {
+            std::string bytes = read_file(c.index);
+            if (c.flip) bytes[c.flip] ^= 1;
+            write_file(c.index, bytes.substr(0, bytes.size() - c.cut));
+        }
+        const std::string before = c.index ? read_file(c.index) : "";
+        char arg[] = "--quick-check";
+        char* argv[] = {const_cast<char*>("tlredex"), arg};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(tlredex_main(2, argv), c.status);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.index ? std::string(c.index) + " does not match its data file.\n"
+                               : "Index files match the data files.\n");
+        if (c.index) {
+            EXPECT_EQ(read_file(c.index), before);
+        }
     }
 }
 

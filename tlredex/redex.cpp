@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "data/fileio.h"
 #include "data/indexcheck.h"
@@ -510,10 +512,12 @@ struct LockHeld {
 };
 
 void usage() {
-    say("usage: tlredex [--check]\n"
+    say("usage: tlredex [--check | --quick-check]\n"
         "Rebuilds tlsc.idx, tlrad.idx, tlpy.idx, tlgb.idx and tlcombos.dex from\n"
         "tarnelo3.dat and tlcombos.dat in the current directory.\n"
         "  --check  compare the index files with the data files; change nothing\n"
+        "  --quick-check  the check tarnelo makes at start: the stamp of the last\n"
+        "           rebuild, else the lengths (and the contents, for a small dictionary)\n"
         "  --help   show this text\n"
         "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n");
 }
@@ -649,17 +653,30 @@ int tlredex_check() {
     return agree ? kStatusDone : kStatusDiffers;
 }
 
+int tlredex_quick_check() {
+    const std::vector<std::string> stale = stale_indexes();
+    for (const std::string& name : stale) {
+        say(name.c_str());
+        say(" does not match its data file.\n");
+    }
+    if (stale.empty()) say("Index files match the data files.\n");
+    std::fflush(stdout);
+    return stale.empty() ? kStatusDone : kStatusDiffers;
+}
+
 int tlredex_main(int argc, char** argv) {
     if (argc <= 1) return tlredex_run();
     const bool check = std::strcmp(argv[1], "--check") == 0;
+    const bool quick = std::strcmp(argv[1], "--quick-check") == 0;
     const bool help = std::strcmp(argv[1], "--help") == 0;
     if (argc == 2 && check) return tlredex_check();
+    if (argc == 2 && quick) return tlredex_quick_check();
     if (argc == 2 && help) {
         usage();
         std::fflush(stdout);
         return kStatusDone;
     }
-    std::printf("tlredex: unexpected argument '%s'\n", check || help ? argv[2] : argv[1]);
+    std::printf("tlredex: unexpected argument '%s'\n", check || quick || help ? argv[2] : argv[1]);
     usage();
     std::fflush(stdout);
     return kStatusUsage;

@@ -13,6 +13,10 @@ int tlredex_run();
 // be read.
 int tlredex_check();
 
-// The program: no argument rebuilds, --check checks, --help shows the usage;
+// The check tarnelo makes at start (data/indexcheck.h: the stamp of the last
+// rebuild, else the lengths), at a small fixed cost; 0 or 5 as tlredex_check.
+int tlredex_quick_check();
+
+// The program: no argument rebuilds, --check checks, --quick-check checks quickly, --help shows the usage;
 // anything else is a usage error (2).
 int tlredex_main(int argc, char** argv);
