@@ -9,7 +9,8 @@
 # 亩 written from its own entry, a lookup of 产 by pinyin from the line editor,
 # back with Alt-M, 产 written with a click on "[Write]", a little text, Alt-A.
 # ESC three times ends tarnelo with status 1. A second start in the same
-# directory shows both changes; the files hold exactly them; and tlredex
+# directory shows both changes, then edits 亩's first compound word twice,
+# saving each (both edits stay); the files hold exactly them; and tlredex
 # rebuilds index files byte-identical to those the saves left.
 #   xvfb_edit_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -244,11 +245,45 @@ xvfb_wait combos2 "亩 on the new line" glyph c4b6 312 "$line_y" 16 FFFFFF 00000
 glyph combos2 b2fa 328 "$line_y" 16 FFFFFF 000000 || { xvfb_keep combos2; xvfb_fail "产 is not on the new line"; }
 has combos2 $(( 312 + 8 * (3 + ${#text}) )) "$line_y" 8 16 "$white" || xvfb_fail "the new line's text is not shown"
 xvfb_keep combos2
+
+# Two edits of 亩's first line in this one run, each saved at once: the
+# second save must keep the first (a read after a save sees the saved bytes,
+# also where the first read had buffered the line). Right steps over the
+# line's two hanzi as one character each: X goes on column 5, Y on 6.
+xvfb_key alt+e
+xvfb_wait edit_menu2 "the edit menu" edit_menu
+edit_first_line() {  # edit_first_line NAME RIGHTS LETTER
+    xvfb_key alt+b
+    xvfb_expect_colour "$1_panel" 630 350 "$black"
+    xvfb_key Return
+    xvfb_wait "$1_open" "[Write] offered" write_button
+    for ((i = 0; i < $2; i++)); do xvfb_key Right; done
+    xvfb_type "$3"
+    xvfb_wait "$1_typed" "$3 typed" has $(( 312 + 8 * ($2 + 2) )) 32 8 16 "$light_red"
+    xvfb_key alt+a
+    xvfb_expect_colour "$1_saved" 630 350 "$dark_grey"
+}
+edit_first_line first_edit 2 X
+edit_first_line second_edit 3 Y
+xvfb_key Escape
+xvfb_wait left_edit2 "the lookup menu" lookup_menu
 xvfb_key Escape
 xvfb_expect_colour title3 300 200 "$black"
 xvfb_key Escape
 xvfb_wait_end "ESC on the title screen"
 [ "$app_status" -eq 1 ] || xvfb_fail "tarnelo ended with status $app_status, expected 1"
+python3 - "$work/before" "$d" "$mu_off" <<'PY' || xvfb_fail "the second save lost the first edit"
+import struct, sys
+before, after, owner = sys.argv[1], sys.argv[2], int(sys.argv[3])
+dex = open(f"{before}/tlcombos.dex", "rb").read()
+at = next(o for o, w in (struct.unpack_from("<ii", dex, k) for k in range(0, len(dex), 8)) if w == owner)
+old = open(f"{before}/tlcombos.dat", "rb").read()[at:at + 44]
+new = open(f"{after}/tlcombos.dat", "rb").read()[at:at + 44]
+want = old[:8] + b"XY" + old[10:]
+if old[4] < 0xA1 or old[6] < 0xA1 or new != want:
+    print(f"FAIL: first line {new!r}, want {want!r}")
+    sys.exit(1)
+PY
 
 # ---- tlredex rebuilds what the saves left --------------------------------
 mkdir "$work/saved"
@@ -257,4 +292,4 @@ for f in tlsc.idx tlrad.idx tlpy.idx tlgb.idx tlcombos.dex; do cp "$d/$f" "$work
 for f in tlsc.idx tlrad.idx tlpy.idx tlgb.idx tlcombos.dex; do
     cmp "$work/saved/$f" "$d/$f" || xvfb_fail "$f rebuilt by tlredex differs from the one the saves left"
 done
-echo "PASS: meaning corrected, compound word added with a lookup, both kept, indexes as tlredex makes them"
+echo "PASS: meaning corrected, compound word added with a lookup, both kept, two saves of one line both kept, indexes as tlredex makes them"
