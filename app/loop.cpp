@@ -200,8 +200,15 @@ void poll_events() {
 
 void dispatch(int code) {
     // Anything but the stroke pad's drawing area ends the all-events mode a
-    // stroke in progress uses.
-    if (current_zone != CMD_TRACK_STROKE) stop_tracking();
+    // stroke in progress uses. Tracing a stroke is no command aimed at a
+    // screen: the pointer events that come while a point is drawn are the
+    // rest of the stroke, so only the other commands drop the clicks made
+    // while they run.
+    const bool command = current_zone != CMD_TRACK_STROKE;
+    if (command) {
+        stop_tracking();
+        command_begin();
+    }
     switch (code) {
     case ZONE_BACKGROUND:  // the pushed-back Enter is read and ignored
         break;
@@ -286,5 +293,6 @@ void dispatch(int code) {
         dispatch_dynamic(code);
         break;
     }
+    if (command) command_end();
     current_zone = ZONE_NONE;
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "app/startup.h"
+#include "data/fileio.h"
 
 namespace {
 
@@ -24,8 +26,14 @@ constexpr char kHelp[] =
 }  // namespace
 
 // Without arguments the window opens; --help and --version answer before
-// any display is touched.
+// any display is touched. Started with standard error closed, the display
+// connection would take descriptor 2 and a message meant for standard error
+// would go into it; and a message to a standard stream nobody reads (a pipe
+// whose reader is gone) must fail, not end a program that holds the
+// dictionary.
 int main(int argc, char** argv) {
+    tl_open_standard_descriptors();
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 1) return tarnelo_main();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("tarnelo %s\n%s", TL_VERSION, kLicence);

@@ -51,6 +51,15 @@ void tl_crash_nth(long n) {
 
 long tl_operation_count() { return op_count; }
 
+void tl_open_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor: fd itself, as those below are open.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) close(null);
+    }
+}
+
 void tl_request_stop() { stop_requested = 1; }
 bool tl_stop_requested() { return stop_requested != 0; }
 void tl_clear_stop() { stop_requested = 0; }

@@ -50,6 +50,11 @@ int64_t tl_size(FILE* f);
 bool tl_valid_offset(FILE* f, int64_t offset, size_t size);
 bool tl_valid_offset(int64_t length, int64_t offset, size_t size);  // against a known length
 
+// At the start of a program: each of descriptors 0-2 that is closed is
+// opened on /dev/null, so that no file or connection the program opens takes
+// its place and receives what is meant for standard input, output or error.
+void tl_open_standard_descriptors();
+
 // A stop asked for by a signal (SIGTERM, SIGINT): async-signal-safe to ask.
 // From then on every read delivers nothing, so a scan in progress ends at
 // once; the program's next wait for input ends the program.

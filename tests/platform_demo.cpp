@@ -3,10 +3,14 @@
 // known picture, logs every pointer-handler call and every key it reads, and
 // on 'd' dumps the picture it composed so a screenshot can be compared.
 //
-//   platform_demo LOG DUMP.ppm
+//   platform_demo LOG DUMP.ppm [SCRIPT]
 // Log lines: "ready", "ptr EVENT BUTTONS X Y ROW COL ZONE", "key CODE",
-// "dumped", "bye". 'd' dumps (pointer hidden), ESC ends with status 0.
+// "dumped", "ran", "bye". 'd' dumps (pointer hidden), ESC ends with status 0.
+// 'c' runs a command whose work is the shell script SCRIPT (the test's input
+// made while it runs), then logs "ran".
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ui/backend.h"
@@ -76,8 +80,8 @@ bool dump(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: platform_demo LOG DUMP.ppm\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: platform_demo LOG DUMP.ppm [SCRIPT]\n");
         return 2;
     }
     log_file = std::fopen(argv[1], "w");
@@ -99,6 +103,11 @@ int main(int argc, char** argv) {
             mouse_hide();
             backend_present_if_dirty();
             log_line(dump(argv[2]) ? "dumped" : "dump failed");
+        } else if (k == 'c' && argc == 4) {
+            command_begin();
+            const int status = std::system(("sh " + std::string(argv[3])).c_str());
+            command_end();
+            log_line(status == 0 ? "ran" : "script failed");
         } else if (k == 27) {
             log_line("bye");
             set_video_mode(VIDEO_TEXT);

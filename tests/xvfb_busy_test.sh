@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Input during a long command in the real window under Xvfb: a click made
-# while a search by English reads a large database is lost (it was aimed at the
-# screen before the search), while a key typed meanwhile is kept. The key is
-# Page Up and the click comes after it: with the key kept and the click lost,
-# the grid's second screen shows with its "records read." message; a click
-# that got through would open the entry of a cell of that screen. The same
-# click made once the program waits opens the entry, so its place is right.
+# Input during a command in the real window under Xvfb: a click made while a
+# search by English runs is lost (it was aimed at the screen before the
+# search), while a key typed meanwhile is kept. The key is Page Up and the
+# click comes after it: with the key kept and the click lost, the grid's
+# second screen shows with its "records read." message; a click that got
+# through would open the entry of a cell of that screen. The same click made
+# once the program waits opens the entry, so its place is right. The test
+# holds the search at its end (TARNELO_TEST_HOLD) while it clicks and types,
+# so the input comes during the command however fast or loaded the machine.
 # Skips (exit 77) when Xvfb or the tools are missing.
 #   xvfb_busy_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -22,16 +24,11 @@ done
 xvfb_workdir xvfb-busy
 xvfb_shots_dir="$build/screens"
 
-# ---- The dictionary: 8,000,000 records, the first 1,000,000 generated ------
-# The rest are blank (the file is sparse there). A search by English reads
-# all 8,000,000 records, and gendb's meanings are "meaning N", so "meaning"
-# fills the grid's screens: the search takes well over the 50 ms between two
-# pumps by which the window backend tells a command from a wait (an index
-# scan of 1,000,000 entries takes a few milliseconds).
+# ---- The dictionary: 20,000 generated records ------------------------------
+# gendb's meanings are "meaning N", so "meaning" fills the grid's screens.
 d="$work/dict"
 mkdir -p "$d"
-(cd "$d" && "$build/bench/gendb" 1000000 0) || fail "gendb failed"
-truncate -s $((8000000 * 96)) "$d/tarnelo3.dat"
+(cd "$d" && "$build/bench/gendb" 20000 0) || fail "gendb failed"
 xvfb_reindex "$d"
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
 for n in $(seq 214); do head -c 74 /dev/zero; le16 "$n"; done >"$d/tarnelo3.rad"
@@ -73,39 +70,29 @@ the_prompt() {
 }
 
 # ---- The window --------------------------------------------------------------
+# While the test holds this FIFO open, every command ends only once it is
+# closed; the command writes "held" when it gets there.
+hold="$work/hold"
+mkfifo "$hold" || fail "mkfifo failed"
 xvfb_start 800x600
-xvfb_launch "$d" "$build/tarnelo"
+TARNELO_TEST_HOLD=$hold xvfb_launch "$d" "$build/tarnelo"
 xvfb_find_window tarnelo
 xvfb_expect_colour title 300 350 '#555555'
 xvfb_key space
 xvfb_expect_colour lookup 300 200 '#555555'
 
-# One search, timed from its Enter to line 3 of the grid's message on the
-# screen (the bar behind "select a listed character ..." at (400, 420), grey
-# before): at most one screenshot, ~30 ms, more than the search itself. The
-# click below comes 40 ms after an Enter, so a search that shows in less than
-# 120 ms could end before it.
+# While the search runs: Page Up, then a click on cell 0. getmouselocation
+# returns once the server has sent both to the program.
+read -r -a cell0 <<<"$(xvfb_xy 20 44)"
 xvfb_key alt+f
 xvfb_wait prompt "the English prompt" the_prompt
 xvfb_type meaning
-t0=$(xvfb_now)
-end=$(xvfb_deadline)
+exec 3<>"$hold"
 xdotool key Return
-until xvfb_shot timed && [ "$(xvfb_pixel timed 400 420)" = '#000000' ]; do
-    [ "$(xvfb_now)" -lt "$end" ] || break
-done
-search_ms=$(( ($(xvfb_now) - t0) / 1000 ))
-xvfb_wait timed "the grid of the characters that mean \"meaning\"" records_read
-echo "one search by English over 8,000,000 records: at most $search_ms ms"
-[ "$search_ms" -ge 120 ] || fail "the search took only $search_ms ms: too short to click into"
-
-# While the search for 7 strokes runs: Page Up, then a click on cell 0.
-read -r -a cell0 <<<"$(xvfb_xy 20 44)"
-xvfb_key alt+f
-xvfb_wait prompt2 "the English prompt" the_prompt
-xvfb_type meaning
-xdotool key Return sleep 0.04 key Prior \
-    mousemove --window "$wid" "${cell0[0]}" "${cell0[1]}" mousedown 1 mouseup 1
+read -r -t "$XVFB_TIMEOUT" held <&3 && [ "$held" = held ] || fail "the search did not reach its end"
+xdotool key Prior mousemove --window "$wid" "${cell0[0]}" "${cell0[1]}" mousedown 1 mouseup 1 \
+    getmouselocation >/dev/null
+exec 3<&-
 # settled NAME: the search and what came during it handled, either way.
 settled() { second_screen "$1" || an_entry "$1"; }
 xvfb_wait busy "the grid's second screen (Page Up, typed during the search)" settled
@@ -125,4 +112,4 @@ xvfb_keep entry
 kill "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null
 app_pid=""
-echo "PASS: a click during a ${search_ms} ms search was lost, Page Up typed meanwhile was kept, the same click afterwards opened the entry"
+echo "PASS: a click during a search was lost, Page Up typed meanwhile was kept, the same click afterwards opened the entry"

@@ -3,7 +3,8 @@
 # The window backend under Xvfb at scale 2: the demo draws a known picture;
 # clicks at the screen's corners reach the pointer handler as cells (1,1) and
 # (30,80); a drag arrives as press, movements with the button held, release;
-# typed keys arrive as PC keyboard bytes; a screenshot sampled back to 640x480
+# typed keys arrive as PC keyboard bytes; a click made while a command runs is
+# dropped and a key typed then is kept; a screenshot sampled back to 640x480
 # equals the picture the demo composed. Skips (exit 77) only without the tools.
 #   xvfb_platform_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -20,7 +21,7 @@ log="$work/log"
 xvfb_logs+=("$log")
 
 xvfb_start 1600x1200
-xvfb_launch "$work" "$demo" "$log" "$work/dump.ppm"
+xvfb_launch "$work" "$demo" "$log" "$work/dump.ppm" "$work/during.sh"
 
 # Waits until the demo's log has a line matching $1 (an extended regular expression).
 wait_log() {
@@ -68,6 +69,26 @@ wait_log '^key 13$'
 want="97 66 0 45 0 72 0 81 0 73 129 9 8 13"
 got=$(grep '^key ' "$log" | cut -d' ' -f2 | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$want" ] || xvfb_fail "keys: got '$got', want '$want'"
+
+# Input during a command: the command's work is the test's click and key, so
+# they come while it runs however fast or loaded the machine is
+# (getmouselocation returns once the server has sent them to the demo). The
+# click is dropped, the key kept; the same click made while the demo waits
+# arrives.
+read -r -a spot <<<"$(xvfb_xy 300 250)"
+echo "xdotool mousemove --window $wid ${spot[0]} ${spot[1]} mousedown 1 mouseup 1 key x getmouselocation" \
+    >"$work/during.sh"
+from=$(($(wc -l <"$log") + 1))
+xvfb_key c
+wait_log '^(ran|script failed)$'
+grep -q '^ran$' "$log" || xvfb_fail "the command's script failed"
+xvfb_key z
+wait_log '^key 122$'
+during=$(tail -n +"$from" "$log")
+grep -q '^key 120$' <<<"$during" || xvfb_fail "the key typed during the command was lost"
+! grep -Eq '^ptr [24] ' <<<"$during" || xvfb_fail "the click made during the command arrived: $(grep -E '^ptr [24] ' <<<"$during")"
+xvfb_click 300 250
+wait_log '^ptr 2 1 300 250 '
 
 # The screen, pointer hidden: the window's content sampled back to 640x480
 # equals the composed picture (polled: the present follows the dump).

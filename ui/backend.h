@@ -8,10 +8,12 @@ bool backend_open();                 // the real window or the in-memory screen;
 void backend_close();                // back to "text mode": window closed
 // Delivers pending input: keys go to keyboard_push, pointer events to
 // mouse_event. With wait, blocks briefly (a few ms) when nothing is pending.
-// Button presses and releases that arrived while the program ran a command
-// (not waiting for input) are dropped: they were aimed at a screen that has
-// changed since. Keys typed meanwhile are kept.
 void backend_pump(bool wait);
+// command_begin and command_end (ui/platform.h): the button events that come
+// from the start of a command to its first pump, and from its last pump to
+// its end, are dropped; keys are kept.
+void backend_command_begin();
+void backend_command_end();
 void backend_present_if_dirty();     // shows the planes when they changed
 // Discards the keys that wait in the backend, not yet delivered (a field's
 // discard of type-ahead); pointer events stay.

@@ -16,7 +16,8 @@ void headless_set_display(bool present);  // false: set_video_mode(VIDEO_GRAPHIC
 void headless_set_mouse(bool present);    // false: mousedrv_reset reports no driver
 
 // Input queued while on arrives while the program runs the command before it
-// (a long search): its clicks are dropped, its keys wait in the backend (a
+// (a long search), before that command next waits for input: when a command
+// ran (command_begin), its clicks are dropped; its keys wait in the backend (a
 // field's discard of type-ahead removes them).
 void script_while_busy(bool on);
 void script_key(int ch);                // one plain key byte

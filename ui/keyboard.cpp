@@ -62,6 +62,10 @@ void flush_keys() {
     backend_flush_keys();
 }
 
+void command_begin() { backend_command_begin(); }
+
+void command_end() { backend_command_end(); }
+
 void beep() { backend_beep(); }
 
 bool clipboard_put(const char* utf8) { return backend_clipboard_put(utf8); }

@@ -96,6 +96,16 @@ bool unread_key(int ch);  // holds one key for read_key; false while one is held
 void flush_keys();      // discards type-ahead, also what the backend holds; a held-back key stays
 void beep();
 
+// ---- Commands ----------------------------------------------------------------
+// The dispatcher runs each command between command_begin and command_end.
+// A button press or release that comes while a command runs is dropped (it
+// was aimed at the screen before the command), except while the command
+// waits for input: from its first wait to its last (a field, an editor, a
+// cursor loop) the pointer is input to that command. Keys typed at any time
+// are kept.
+void command_begin();
+void command_end();
+
 // ---- Clipboard ---------------------------------------------------------------
 // The desktop's clipboard, as UTF-8 text. put also sets the primary selection
 // (what a middle click pastes); false when there is no clipboard.

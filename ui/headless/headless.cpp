@@ -31,6 +31,8 @@ bool display_present = true;
 bool mouse_present = true;
 bool window_open = false;
 bool queue_while_busy = false;
+bool in_command = false;      // between command_begin and command_end
+bool command_waited = false;  // the command running has pumped since it began
 std::string clipboard;  // the desktop's clipboard, as tests set and read it
 
 void queue_keys(int a, int b, int count) {
@@ -71,6 +73,18 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
     put_be32(out, crc32(body.data(), body.size()) ^ 0xFFFFFFFFu);
 }
 
+// The run of events queued while busy at the front of the script came while
+// a command ran without waiting: its button events are dropped, its keys wait.
+void drop_busy_clicks() {
+    std::deque<ScriptEvent> kept;
+    bool leading = true;
+    for (const ScriptEvent& e : script) {
+        leading = leading && e.while_busy;
+        if (!(leading && e.pointer && (e.event & MOUSE_BUTTON_EVENTS))) kept.push_back(e);
+    }
+    script.swap(kept);
+}
+
 }  // namespace
 
 // ---- Backend -----------------------------------------------------------------
@@ -84,15 +98,28 @@ bool backend_open() {
 void backend_close() { window_open = false; }
 
 void backend_pump(bool) {
+    if (in_command && !command_waited) {
+        drop_busy_clicks();
+        command_waited = true;
+    }
     if (script.empty()) throw ScriptDone{};
     ScriptEvent e = script.front();
     script.pop_front();
     if (e.pointer) {
-        const bool button = e.event & MOUSE_BUTTON_EVENTS;
-        if (!(e.while_busy && button)) mouse_event(e.event, e.buttons, e.x, e.y);
+        mouse_event(e.event, e.buttons, e.x, e.y);
     } else {
         for (int i = 0; i < e.count; ++i) keyboard_push(e.bytes[i]);
     }
+}
+
+void backend_command_begin() {
+    in_command = true;
+    command_waited = false;
+}
+
+void backend_command_end() {
+    if (in_command) drop_busy_clicks();
+    in_command = false;
 }
 
 void backend_present_if_dirty() { screen_dirty = false; }
@@ -130,6 +157,7 @@ void headless_reset() {
     script.clear();
     clipboard.clear();
     queue_while_busy = false;
+    in_command = command_waited = false;
     script_buttons = 0;
     beeps = 0;
     display_present = true;

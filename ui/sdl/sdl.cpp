@@ -39,9 +39,6 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr Uint32 kMinPresentMs = 16;   // at most ~60 presents a second
 constexpr int kWaitMs = 10;
-// A gap this long between two pumps means the program ran a command rather
-// than waited (a wait pumps every few milliseconds).
-constexpr Uint32 kBusyMs = 50;
 
 SDL_Window* window = nullptr;
 // The picture at a whole-number scale in the window surface's format, for
@@ -83,9 +80,10 @@ int held_buttons = 0;                  // bit 0 left, bit 1 right, as the events
 bool skip_warp_motion = false;         // the motion event our own warp causes
 int warp_x = 0, warp_y = 0;
 
-Uint32 last_pump_end = 0;              // when the program last stopped pumping
 bool idle_before = true;               // the last wait blocked until input came
-Uint32 busy_until = 0;                 // clicks stamped before this came during a command
+bool in_command = false;               // between command_begin and command_end
+bool command_waited = false;           // the command running has pumped since it began
+bool dropping_clicks = false;          // translate drops button events (read_during_command)
 
 SDL_Cursor* cursor = nullptr;          // the program's arrow, drawn by the display
 int cursor_width = 0;                  // the picture width (window units) it was made for
@@ -587,7 +585,7 @@ void translate(const SDL_Event& e) {
         if (!ev) break;
         held_buttons = down ? (held_buttons | bit) : (held_buttons & ~bit);
         // A click made while a command ran was aimed at the screen before it.
-        if (SDL_TICKS_PASSED(busy_until, e.button.timestamp) && e.button.timestamp != busy_until) break;
+        if (dropping_clicks) break;
         int x, y;
         window_to_logical(e.button.x, e.button.y, &x, &y);
         queue_pointer(ev, held_buttons, x, y);
@@ -764,6 +762,35 @@ void pump_console(bool wait) {
     }
 }
 
+// Everything the display sent that SDL has not read yet, read now; its
+// button events are dropped: they came while a command ran and did not wait.
+// What was read before stays pending as it was.
+void read_during_command() {
+    SDL_PumpEvents();
+    dropping_clicks = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e);
+    dropping_clicks = false;
+}
+
+// A hook for the tests of input during a command, whose length they then
+// control: with TARNELO_TEST_HOLD naming a FIFO that a test holds open for
+// reading, each command writes "held" to it at its end and goes on only once
+// the test closes it. Without a reader the command does not stop.
+void hold_for_test() {
+    const char* path = std::getenv("TARNELO_TEST_HOLD");
+    if (!path || !*path) return;
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (write(fd, "held\n", 5) == 5) {
+        // A FIFO's write end reports an error once no reader is left; a
+        // signal (a stop asked for) ends the hold too.
+        struct pollfd p{fd, 0, 0};
+        poll(&p, 1, -1);
+    }
+    close(fd);
+}
+
 }  // namespace
 
 bool backend_open() {
@@ -814,7 +841,7 @@ bool backend_open() {
     shown_frame.clear();
     shown_surface = nullptr;
     held_buttons = 0;
-    last_pump_end = busy_until = SDL_GetTicks();
+    in_command = command_waited = false;
     drop_next_text = false;
     skip_warp_motion = false;
     force_present = true;
@@ -842,13 +869,10 @@ void backend_pump(bool wait) {
         pump_console(wait);
         return;
     }
-    // A long gap since the last pump: a command ran, and the clicks that came
-    // meanwhile are dropped as they are translated. SDL stamps an event when
-    // it reads it from the display, so everything read now is stamped now:
-    // what is waiting is read at once, and all of it counts as meanwhile.
-    if (SDL_GetTicks() - last_pump_end >= kBusyMs) {
-        SDL_PumpEvents();
-        busy_until = SDL_GetTicks() + 1;
+    // The first wait of a command: what came since it began came while it ran.
+    if (in_command && !command_waited) {
+        read_during_command();
+        command_waited = true;
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
@@ -875,7 +899,21 @@ void backend_pump(bool wait) {
     }
     deliver_one();
     if (SDL_GetTicks() - last_present >= kMinPresentMs) backend_present_if_dirty();
-    last_pump_end = SDL_GetTicks();
+}
+
+void backend_command_begin() {
+    in_command = true;
+    command_waited = false;
+}
+
+// What came since the last pump (or since the command began) came while the
+// command ran without waiting for input.
+void backend_command_end() {
+    if (in_command && window) {
+        hold_for_test();
+        read_during_command();
+    }
+    in_command = false;
 }
 
 void backend_flush_keys() {
