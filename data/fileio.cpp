@@ -12,6 +12,9 @@
 namespace {
 long fail_at = 0;   // operation number that fails, 0 = none
 long crash_at = 0;  // operation number that ends the process, 0 = none
+void (*crash)() = nullptr;  // how it ends (null: SIGKILL)
+void (*on_file_synced)(int fd) = nullptr;
+void (*on_directory_synced)() = nullptr;
 long op_count = 0;  // operations since injection was (re)armed
 bool fail_after = false;  // every operation from fail_at on fails
 int fail_cause = EIO;
@@ -20,7 +23,10 @@ volatile sig_atomic_t stop_requested = 0;
 // Counts one operation; true when it is the one that must fail.
 bool injected_failure() {
     ++op_count;
-    if (crash_at != 0 && op_count == crash_at) raise(SIGKILL);
+    if (crash_at != 0 && op_count == crash_at) {
+        if (crash) crash();
+        raise(SIGKILL);
+    }
     if (fail_at != 0 && (op_count == fail_at || (fail_after && op_count > fail_at))) {
         errno = fail_cause;
         return true;
@@ -42,7 +48,8 @@ void tl_fail_from(long n) {
     fail_after = true;
 }
 
-void tl_crash_nth(long n) {
+void tl_crash_nth(long n, void (*how)()) {
+    crash = how;
     crash_at = n;
     fail_at = 0;
     fail_after = false;
@@ -172,16 +179,38 @@ bool tl_flush(FILE* f) {
     return std::fflush(f) == 0;
 }
 
-bool tl_sync(FILE* f) { return tl_flush(f) && fsync(fileno(f)) == 0; }
+bool tl_sync(FILE* f) {
+    if (!tl_flush(f) || injected_failure()) return false;
+    if (fsync(fileno(f)) != 0) return false;
+    if (on_file_synced) on_file_synced(fileno(f));
+    return true;
+}
 
 bool tl_sync_directory() {
+    if (injected_failure()) return false;
     const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = fsync(fd) == 0 || errno == EINVAL;
     const int cause = errno;
     close(fd);
     errno = cause;
+    if (ok && on_directory_synced) on_directory_synced();
     return ok;
+}
+
+bool tl_rename(const char* from, const char* to) {
+    if (injected_failure()) return false;
+    return std::rename(from, to) == 0;
+}
+
+bool tl_remove(const char* name) {
+    if (injected_failure()) return false;
+    return unlink(name) == 0 || errno == ENOENT;
+}
+
+void tl_observe_syncs(void (*file_synced)(int fd), void (*directory_synced)()) {
+    on_file_synced = file_synced;
+    on_directory_synced = directory_synced;
 }
 
 int64_t tl_size(FILE* f) {

@@ -30,12 +30,17 @@ size_t tl_write(const void* buf, size_t size, FILE* f);  // bytes written
 // several); the bytes delivered, or -1 when the read fails (errno set).
 long tl_pread(FILE* f, void* buf, size_t size, int64_t offset);
 bool tl_flush(FILE* f);
-// tl_flush, then fsync: what the stream holds is on the disk.
+// tl_flush, then fsync (an operation of its own): what the stream holds is
+// on the disk.
 bool tl_sync(FILE* f);
 // fsync of the current directory, so that a file created, removed or renamed
 // there outlasts a crash; file systems that cannot sync a directory (EINVAL)
-// keep such changes anyway. Not counted as an operation.
+// keep such changes anyway.
 bool tl_sync_directory();
+// rename and unlink of a name in the data directory; a name that is already
+// gone counts as removed.
+bool tl_rename(const char* from, const char* to);
+bool tl_remove(const char* name);
 
 // Length of the file in bytes (seek to end, tell, seek back to 0); 0 for a null
 // stream, -1 when the seeks fail.
@@ -64,12 +69,17 @@ void tl_clear_stop();  // tests
 
 // Fault injection: the nth operation from now (1 = the next) fails with
 // cause (EIO unless given). 0 switches injection off. Operations are open,
-// seek, read, write, flush.
+// seek, read, write, flush, fsync of a file or the directory, rename and
+// remove.
 void tl_fail_nth(long n, int cause = 5 /* EIO */);
 // The same, for the nth operation and every one after it (a disk that has
 // gone away): n = 0 switches it off.
 void tl_fail_from(long n);
-// The nth operation from now ends the process at once (SIGKILL), as a crash
-// or a power cut would; 0 switches it off.
-void tl_crash_nth(long n);
+// The nth operation from now ends the process at once, as a crash would:
+// through how (which must not return: a simulated power cut that first puts
+// the files back to what was synced), else SIGKILL. 0 switches it off.
+void tl_crash_nth(long n, void (*how)() = nullptr);
+// Tests: told of every successful fsync of a file (its descriptor) and of the
+// directory, as a model of what a power cut keeps. Null switches it off.
+void tl_observe_syncs(void (*file_synced)(int fd), void (*directory_synced)());
 long tl_operation_count();  // operations since the last tl_fail_nth / tl_crash_nth

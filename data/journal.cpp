@@ -59,6 +59,7 @@ struct Journal {
 
 std::vector<Planned> planned;
 bool blocked;  // a journal is kept that could not be undone
+long commit_end;  // tl_operation_count() when the last commit ended
 
 // ---- The journal file ----------------------------------------------------------
 // "TLJ2"; the file count (u8), then per file: the name's length (u8) and
@@ -167,25 +168,22 @@ bool write_journal(const Journal& j) {
     bool ok = tl_write(bytes.data(), bytes.size(), f) == bytes.size() && tl_sync(f);
     int cause = errno;
     tl_close(f);
-    if (ok && std::rename(kJournalTempName, kJournalName) != 0) {
+    // Its directory entry must reach the disk before the first write does.
+    if (ok && !(tl_rename(kJournalTempName, kJournalName) && tl_sync_directory())) {
         ok = false;
         cause = errno;
     }
     if (!ok) {
         unlink(kJournalTempName);
+        unlink(kJournalName);
         errno = cause;
         return false;
     }
-    tl_sync_directory();  // the journal's directory entry reaches the disk
     return true;
 }
 
 // The commit: true once the journal is gone for good.
-bool remove_journal() {
-    if (unlink(kJournalName) != 0 && errno != ENOENT) return false;
-    tl_sync_directory();
-    return true;
-}
+bool remove_journal() { return tl_remove(kJournalName) && tl_sync_directory(); }
 
 // The streams of the files a save touches, each opened once for reading and
 // writing, by name.
@@ -203,10 +201,12 @@ struct OpenFiles {
         }
         return f;
     }
-    bool sync_all() {
-        bool ok = true;
-        for (auto& [n, f] : files) ok = tl_sync(f) && ok;
-        return ok;
+    // Syncs every file; the first that failed, or nullptr.
+    const char* sync_all() {
+        const char* failed = nullptr;
+        for (auto& [n, f] : files)
+            if (!tl_sync(f) && !failed) failed = n.c_str();
+        return failed;
     }
     OpenFiles() = default;
     OpenFiles(const OpenFiles&) = delete;
@@ -243,7 +243,7 @@ bool roll_back(const Journal& j, OpenFiles& files) {
         }
         if (tl_size(f) > s.old_length && ftruncate(fileno(f), off_t(s.old_length)) != 0) ok = false;
     }
-    return files.sync_all() && ok;
+    return !files.sync_all() && ok;
 }
 
 // Undoes a save that failed part-way; a roll-back that cannot finish keeps
@@ -333,9 +333,12 @@ bool save_blocked() { return blocked; }
 void journal_reset() {
     planned.clear();
     blocked = false;
+    commit_end = 0;
 }
 
-SaveResult save_commit(SaveFailed on_failure) {
+namespace {
+
+SaveResult commit_planned(SaveFailed on_failure) {
     if (planned.empty()) return SAVE_NOTHING;
     std::vector<Planned> writes;
     writes.swap(planned);
@@ -350,7 +353,7 @@ SaveResult save_commit(SaveFailed on_failure) {
     for (const Planned& w : writes) {
         FILE* f = files.get(w.name);
         if (!f) {
-            if (on_failure) on_failure(w.name.c_str(), true);
+            if (on_failure) on_failure(w.name.c_str(), SAVE_STEP_OPEN);
             return SAVE_NOT_STARTED;
         }
         size_t at = 0;
@@ -358,7 +361,7 @@ SaveResult save_commit(SaveFailed on_failure) {
         if (at == j.files.size()) {
             const int64_t length = tl_size(f);
             if (length < 0) {
-                if (on_failure) on_failure(w.name.c_str(), true);
+                if (on_failure) on_failure(w.name.c_str(), SAVE_STEP_READ);
                 return SAVE_NOT_STARTED;
             }
             j.files.push_back(FileState{w.name, inode_of(f), length, length});
@@ -369,7 +372,7 @@ SaveResult save_commit(SaveFailed on_failure) {
         if (w.offset < s.old_length) {
             u.old_bytes.resize(size_t(std::min<int64_t>(int64_t(w.bytes.size()), s.old_length - w.offset)));
             if (!tl_seek(f, long(w.offset)) || tl_read(u.old_bytes.data(), u.old_bytes.size(), f) != u.old_bytes.size()) {
-                if (on_failure) on_failure(w.name.c_str(), true);
+                if (on_failure) on_failure(w.name.c_str(), SAVE_STEP_READ);
                 return SAVE_NOT_STARTED;
             }
         }
@@ -381,25 +384,35 @@ SaveResult save_commit(SaveFailed on_failure) {
         FILE* f = files.get(w.name);
         const bool seek = tl_seek(f, long(w.offset));
         if (seek && tl_write(w.bytes.data(), w.bytes.size(), f) == w.bytes.size() && tl_flush(f)) continue;
-        if (on_failure) on_failure(w.name.c_str(), !seek);
+        if (on_failure) on_failure(w.name.c_str(), seek ? SAVE_STEP_WRITE : SAVE_STEP_SEEK);
         // One write failed: the save is undone as a whole.
         undo_save(j, files);
         return SAVE_UNDONE;
     }
-    if (!files.sync_all()) {
-        if (on_failure) on_failure(writes.front().name.c_str(), false);
+    if (const char* failed = files.sync_all()) {
+        if (on_failure) on_failure(failed, SAVE_STEP_SYNC);
         undo_save(j, files);
         return SAVE_UNDONE;
     }
     if (!remove_journal()) {
         // Without the commit the save is not done: the next start would undo
         // it, so it is undone now.
-        if (on_failure) on_failure(kJournalName, false);
+        if (on_failure) on_failure(kJournalName, SAVE_STEP_COMMIT);
         undo_save(j, files);
         return SAVE_UNDONE;
     }
     index_stamp_after_save(true);  // data and indexes were changed in step
     return SAVE_DONE;
+}
+
+}  // namespace
+
+long commit_end_operation() { return commit_end; }
+
+SaveResult save_commit(SaveFailed on_failure) {
+    const SaveResult result = commit_planned(on_failure);
+    commit_end = tl_operation_count();
+    return result;
 }
 
 bool recover_journal(std::string& message) {

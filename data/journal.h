@@ -25,9 +25,16 @@ void save_begin();
 // past the end of the file lengthens it.
 void save_plan(const char* name, long offset, const void* bytes, size_t size);
 
-// What a commit reports of a write that failed: the file, and whether it was
-// the seek (else the write or the sync).
-using SaveFailed = void (*)(const char* name, bool seek);
+// The step of a commit that failed, reported with its file (errno says why).
+enum SaveStep {
+    SAVE_STEP_OPEN,    // the file could not be opened
+    SAVE_STEP_READ,    // what a write would overwrite could not be read
+    SAVE_STEP_SEEK,
+    SAVE_STEP_WRITE,   // a write or its flush
+    SAVE_STEP_SYNC,    // the fsync after all the writes
+    SAVE_STEP_COMMIT,  // the journal could not be removed (the file is the journal)
+};
+using SaveFailed = void (*)(const char* name, SaveStep step);
 
 enum SaveResult {
     SAVE_DONE,        // every write made and synced, the journal removed
@@ -57,3 +64,5 @@ bool save_blocked();
 bool recover_journal(std::string& message);
 
 void journal_reset();  // tests: nothing planned, no journal pending
+// Tests: the operation count (data/fileio.h) at which the last commit ended.
+long commit_end_operation();

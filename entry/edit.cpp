@@ -100,14 +100,25 @@ void rewrite_entry(FILE* f, const char* file, int32_t k, const void* entry, size
     save_plan(file, long(at), entry, size);
 }
 
-// A write of the committed save that failed; the commit then undoes the save.
-void report_commit_failure(const char* file, bool seek) {
-    if (!seek)
+// A step of the committed save that failed; the commit then undoes the save.
+void report_commit_failure(const char* file, SaveStep step) {
+    switch (step) {
+    case SAVE_STEP_OPEN: {
+        const std::string line = std::string("Can't open ") + file + ": " + std::strerror(errno);
+        report_save_problem(line.c_str());
+        break;
+    }
+    case SAVE_STEP_READ:
+    case SAVE_STEP_SEEK:
+        report_save_problem(std::strcmp(file, "tlcombos.dat") == 0 ? "Error seeking xcombosptr"
+                                                                   : "Can't access this record.");
+        break;
+    case SAVE_STEP_WRITE:
+    case SAVE_STEP_SYNC:
+    case SAVE_STEP_COMMIT:
         report_write_problem(file);
-    else if (std::strcmp(file, "tlcombos.dat") == 0)
-        report_save_problem("Error seeking xcombosptr");
-    else
-        report_save_problem("Can't access this record.");
+        break;
+    }
 }
 
 // The cause, and what became of the save, on the one row.

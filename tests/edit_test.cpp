@@ -529,29 +529,35 @@ TEST_F(Edit, LookupFromTheLineEditorInsertsTheCharacterFound) {
 }
 
 // A failed seek before a rewrite writes nothing anywhere and says so.
-TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
+// The commit of an edited line fails at its first steps: the open of
+// tlcombos.dat, then the seek to what the line overwrites. Nothing is
+// written, and the message names the step.
+TEST_F(Edit, RewriteWhoseCommitCannotStartWritesNothing) {
     const RecordOffset da = standard_offset(0xB4F3);
-    write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
-    const Files before = dictionary_snapshot();
-
-    open_edit_menu(da);
-    script_alt('b');
-    script_ext(80);
-    enter();
-    type("X");
-    enter();
-    run_main_loop();
-    // Park the stream somewhere else, as an earlier read would have.
-    ASSERT_TRUE(tl_seek(xcombosrwptr, 0));
-    tl_fail_nth(1);  // the rewrite's seek
-    script_alt('a');
-    script_key(' ');  // the key the message waits for
-    run_main_loop();
-    tl_fail_nth(0);
-    close_data_files();
-    expect_files(before, "nothing written");
-    EXPECT_NE(screen_row(30).find("Error seeking xcombosptr"), std::string::npos) << screen_row(30);
-    EXPECT_EQ(line_edited, 0);
+    struct Case { long fails; const char* says; };
+    for (const Case& c : {Case{1, "Can't open tlcombos.dat: Input/output error"}, Case{2, "Error seeking xcombosptr"}}) {
+        SCOPED_TRACE(c.says);
+        write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
+        const Files before = dictionary_snapshot();
+        open_edit_menu(da);
+        script_alt('b');
+        script_ext(80);
+        enter();
+        type("X");
+        enter();
+        run_main_loop();
+        // Park the stream somewhere else, as an earlier read would have.
+        ASSERT_TRUE(tl_seek(xcombosrwptr, 0));
+        tl_fail_nth(c.fails);
+        script_alt('a');
+        script_key(' ');  // the key a message may wait for
+        run_main_loop();
+        tl_fail_nth(0);
+        close_data_files();
+        expect_files(before, "nothing written");
+        EXPECT_NE(screen_row(30).find(c.says), std::string::npos) << screen_row(30);
+        EXPECT_EQ(line_edited, 0);
+    }
 }
 
 // A write or flush that fails is reported in the message window; the other

@@ -18,6 +18,7 @@
 
 #include "app/loop.h"
 #include "data/fileio.h"
+#include "data/journal.h"
 #include "data/streams.h"
 #include "entry/edit.h"
 #include "lookup/strokes.h"
@@ -167,6 +168,7 @@ TEST_F(Faults, EveryFailingOperationOfASave) {
         const Files before = snapshot();
         prepare_save(c.pending);
         save_with_fault(0);
+        const long commit_end = commit_end_operation();  // later operations redraw the entry
         EXPECT_EQ(screen_row(30), "");
         close_data_files();
         const Files clean = snapshot();
@@ -182,8 +184,8 @@ TEST_F(Faults, EveryFailingOperationOfASave) {
             close_data_files();
             const Files now = snapshot();
             EXPECT_EQ(mixed_of(before, clean, now), "");
-            if (now != clean) {
-                EXPECT_NE(told, "") << "the user is told what was not written";
+            if (failed && n <= commit_end) {
+                EXPECT_NE(told, "") << "the user is told of every failed step, even where the files came out whole";
             }
             if (!failed) {
                 EXPECT_EQ(now, clean);
@@ -192,7 +194,7 @@ TEST_F(Faults, EveryFailingOperationOfASave) {
             }
             ASSERT_LT(n, 2000);
         }
-        EXPECT_GT(n, 10) << "the walk went through the whole save";
+        EXPECT_GT(commit_end, 10) << "the walk went through the whole save";
     }
 }
 
@@ -235,9 +237,9 @@ TEST_F(Faults, EveryFailingOperationOfARebuild) {
             EXPECT_EQ(got.size() % size, 0u) << name;
             EXPECT_EQ(clean.at(name).compare(0, got.size(), got), 0) << name << ": entries out of place";
         }
-        if (now != clean) {
+        if (r.operations >= n) {
             EXPECT_NE(r.status, 0) << r.out;
-            EXPECT_NE(r.out, kRebuildText) << "the user is told";
+            EXPECT_NE(r.out, kRebuildText) << "the user is told of every failed step";
         }
         if (r.operations < n) {
             EXPECT_EQ(now, clean);

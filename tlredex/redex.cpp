@@ -443,9 +443,9 @@ bool create_combos() {
     // Without hard links (some file systems) a rename does; the name was
     // free a moment ago.
     if (ok && link(temp, "tlcombos.dat") != 0 && errno != EEXIST) ok = rename(temp, "tlcombos.dat") == 0;
+    ok = ok && tl_sync_directory();
     const int cause = errno;
     unlink(temp);
-    if (ok) tl_sync_directory();
     errno = cause;
     return ok;
 }
@@ -488,7 +488,7 @@ bool replace_indexes() {
         if (ix.failed) continue;
         // The stamp describes the old set: it goes before any of it is replaced.
         if (!renamed) drop_index_stamp();
-        if (rename(ix.temp, ix.name) != 0) {
+        if (!tl_rename(ix.temp, ix.name)) {
             give_up(ix, ix.write_failure, errno);
             continue;
         }
