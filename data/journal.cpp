@@ -111,8 +111,8 @@ std::vector<uint8_t> encode(const Journal& j) {
 
 // Reads a journal whole; false when it is not one this program wrote whole
 // (another format, a checksum that fails, a count beyond its bytes) or names
-// a file a save never writes.
-bool decode(const std::vector<uint8_t>& in, Journal& j) {
+// a file a save never writes (its name then goes to foreign).
+bool decode(const std::vector<uint8_t>& in, Journal& j, std::string& foreign) {
     if (in.size() < 16 || std::memcmp(in.data(), "TLJ2", 4) != 0 ||
         std::memcmp(in.data() + in.size() - 4, "END2", 4) != 0)
         return false;
@@ -137,7 +137,10 @@ bool decode(const std::vector<uint8_t>& in, Journal& j) {
             !take(&f.new_length, 8))
             return false;
         f.name.assign(name, len);
-        if (!saved_file(f.name)) return false;
+        if (!saved_file(f.name)) {
+            foreign = f.name;
+            return false;
+        }
         for (const FileState& other : j.files)
             if (other.name == f.name) return false;
         j.files.push_back(std::move(f));
@@ -424,14 +427,14 @@ bool recover_journal(std::string& message) {
     // the start (a save replaces a link; it cannot replace a directory).
     FILE* f = tl_open_own(kJournalName);
     if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[4096];
-    size_t n;
-    bool read_ok = true;
-    while ((n = tl_read(buf, sizeof buf, f)) > 0 && bytes.size() <= kJournalLimit)
-        bytes.insert(bytes.end(), buf, buf + n);
-    if (std::ferror(f)) read_ok = false;
-    const int cause = errno;
+    // One positioned read of the whole journal (or of more than a journal
+    // can hold, which then fails to decode): a read error is told apart from
+    // a short file.
+    const int64_t size = tl_size(f);
+    std::vector<uint8_t> bytes(size_t(std::clamp<int64_t>(size, 0, int64_t(kJournalLimit) + 1)));
+    const long got = size < 0 ? -1 : tl_pread(f, bytes.data(), bytes.size(), 0);
+    const bool read_ok = got == long(bytes.size());
+    const int cause = got < 0 ? errno : EIO;
     tl_close(f);
 
     blocked = true;  // until the journal is undone and gone
@@ -442,8 +445,11 @@ bool recover_journal(std::string& message) {
         return true;
     }
     Journal j;
-    if (!decode(bytes, j)) {
-        message = "The last save did not finish, and its journal is damaged" + kept;
+    std::string foreign;
+    if (!decode(bytes, j, foreign)) {
+        message = foreign.empty() ? "The last save did not finish, and its journal is damaged" + kept
+                                  : "The last save did not finish, and its journal names " + foreign +
+                                        ", which no save writes" + kept;
         return true;
     }
     OpenFiles files;

@@ -20,6 +20,7 @@
 #include "data/streams.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 
@@ -64,14 +65,16 @@ bool save_pending(const Save& save) {
 }
 
 // In a child: 中 looked up, the save's script, then the save, with the
-// process killed at its operation n (0: not killed).
-ChildRun save_killed_at(const Save& save, long n) {
-    return run_in_child([&save, n] {
+// process killed at its operation n (0: not killed), or the power cut there.
+ChildRun save_killed_at(const Save& save, long n, bool power = false) {
+    return run_in_child([&save, n, power] {
         if (!save_pending(save)) return 2;
-        tl_crash_nth(n);
+        if (power) arm_power_cut();
+        tl_crash_nth(n, power ? power_cut : nullptr);
         script_alt('a');
         run_main_loop();
         tl_crash_nth(0);
+        if (n == 0) std::printf("commit ended at operation %ld\n", commit_end_operation());
         close_data_files();
         return 0;
     });
@@ -90,20 +93,26 @@ std::string start_again() {
     return err;
 }
 
+// Killed, the process leaves what it wrote in the page cache; a power cut
+// keeps only what was synced (a missing fsync shows only then).
 TEST(Journal, KilledAtEveryOperationOfASave) {
+    for (const bool power : {false, true})
     for (const Save& save : kSaves) {
-        SCOPED_TRACE(save.name);
+        SCOPED_TRACE(std::string(save.name) + (power ? ", power cut" : ", killed"));
         FixtureDir dir;
         write_standard_fixture();
         const Files before = dictionary_snapshot();
-        ASSERT_EQ(save_killed_at(save, 0).status, 0);
+        const ChildRun clean = save_killed_at(save, 0);
+        ASSERT_EQ(clean.status, 0);
+        long commit_end = 0;
+        ASSERT_EQ(std::sscanf(clean.out.c_str(), "commit ended at operation %ld", &commit_end), 1) << clean.out;
         const Files after = dictionary_snapshot();
         for (const char* name : save.writes) ASSERT_NE(after.at(name), before.at(name)) << "the save writes " << name;
 
         int killed = 0, undone = 0;
         for (long n = 1;; ++n) {
             for (const auto& [name, bytes] : before) write_file(name, bytes);
-            const ChildRun run = save_killed_at(save, n);
+            const ChildRun run = save_killed_at(save, n, power);
             ASSERT_TRUE(run.ran);
             if (run.status == 0) break;  // the save ended before operation n
             ASSERT_EQ(run.status, 128 + 9) << "operation " << n << ": " << run.out;
@@ -116,7 +125,10 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
             for (const auto& [name, bytes] : now)
                 if (bytes != before.at(name)) differs += " " + name + (bytes == after.at(name) ? "(new)" : "(neither)");
             EXPECT_TRUE(now == before || now == after) << "killed at operation " << n << ": a mix:" << differs;
-            EXPECT_FALSE(file_exists(kJournalName)) << "operation " << n;
+            if (n > commit_end) {
+                EXPECT_EQ(now, after) << "operation " << n << ": a save reported done is kept";
+            }
+            EXPECT_FALSE(file_exists(kJournalName)) << "operation " << n << ": " << err;
             if (journal_left && err.find("it was undone") != std::string::npos) {
                 ++undone;
                 EXPECT_EQ(now, before) << "operation " << n;
@@ -215,9 +227,17 @@ TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
     ASSERT_FALSE(journal.empty()) << "no kill left a journal with every write made";
 
     {
-        SCOPED_TRACE("the journal as the kill left it is undone");
+        SCOPED_TRACE("the journal as the kill left it is undone, once it can be read");
         for (const auto& [name, bytes] : after) write_file(name, bytes);
         write_file(kJournalName, journal);
+        std::string message;
+        tl_fail_nth(2);  // the journal's open, then its read
+        EXPECT_TRUE(recover_journal(message));
+        tl_fail_nth(0);
+        EXPECT_NE(message.find("tlsave.jnl cannot be read (Input/output error); tlsave.jnl is kept"), std::string::npos)
+            << message;
+        EXPECT_EQ(dictionary_snapshot(), after);
+        EXPECT_EQ(read_file(kJournalName), journal);
         EXPECT_NE(start_again().find("it was undone"), std::string::npos);
         EXPECT_EQ(dictionary_snapshot(), before);
     }
@@ -262,8 +282,9 @@ TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
         {"another file of the name", journal_of({{"tlcombos.dat", dat_inode + 1, dat - 44, dat}},
                                                 {{0, dat - 44, "", after.at("tlcombos.dat").substr(size_t(dat - 44))}}),
          "tlcombos.dat is another file now"},
-        {"a file no save writes", journal_of({{"other.txt", inode_of("other.txt"), 0, 4}}, {{0, 0, "", "keep"}}),
-         "its journal is damaged"},
+        {"a file no save writes, in a whole journal",
+         journal_of({{"other.txt", inode_of("other.txt"), 0, 4}}, {{0, 0, "", "keep"}}),
+         "its journal names other.txt, which no save writes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,7 @@
 #include "data/records.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
+#include "tests/support/power_cut.h"
 #include "tests/support/lock_holder.h"
 #include "tlredex/redex.h"
 
@@ -381,6 +382,49 @@ TEST(Tlredex, KilledRunLeavesTheOldIndexesAndTheNextRunCleansUp) {
     EXPECT_EQ(listing(), names);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
     EXPECT_EQ(read_file(".tlsc.idx.bak"), "the user's own");
+}
+
+// The power cut at each operation of a rebuild in turn keeps only what was
+// synced: every index is then its old contents or its new ones, never a
+// renamed file whose bytes were not on the disk yet, and the data files are
+// as they were.
+TEST(Tlredex, PowerCutAtEveryOperationLeavesEachIndexOldOrNew) {
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    const std::vector<std::string> good = clean_indexes();
+    std::vector<std::string> old;
+    for (const char* name : kIndexFiles) old.push_back(read_file(name));
+    const std::string database = read_file("tarnelo3.dat"), combos = read_file("tlcombos.dat");
+    long n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        for (int i = 0; i < 5; ++i) write_file(kIndexFiles[i], old[i]);
+        const ChildRun run = run_in_child([n] {
+            arm_power_cut();
+            tl_crash_nth(n, power_cut);
+            return tlredex_run();
+        });
+        ASSERT_TRUE(run.ran);
+        if (run.status == 0) break;  // the run ended before operation n
+        ASSERT_EQ(run.status, 137) << run.out;
+        for (int i = 0; i < 5; ++i) {
+            const std::string now = read_file(kIndexFiles[i]);
+            EXPECT_TRUE(now == old[i] || now == good[i]) << kIndexFiles[i] << " is neither old nor new";
+        }
+        EXPECT_EQ(read_file("tarnelo3.dat"), database);
+        EXPECT_EQ(read_file("tlcombos.dat"), combos);
+        ASSERT_LT(n, 500);
+    }
+    EXPECT_GT(n, 20) << "the walk went through the whole rebuild";
+    // Cut once the run has said it is done: all of it is kept.
+    for (int i = 0; i < 5; ++i) write_file(kIndexFiles[i], old[i]);
+    const ChildRun done = run_in_child([] {
+        arm_power_cut();
+        if (tlredex_run() == 0) power_cut();
+        return 1;
+    });
+    ASSERT_EQ(done.status, 137) << done.out;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
 }
 
 // An index name that is a FIFO, a link or a device is replaced by a regular
