@@ -32,6 +32,7 @@ bool mouse_present = true;
 bool window_open = false;
 bool queue_while_busy = false;
 std::string clipboard;  // the desktop's clipboard, as tests set and read it
+bool clipboard_present = true;
 
 void queue_keys(int a, int b, int count) {
     script.push_back(ScriptEvent{false, {a & 0xFF, b & 0xFF}, count, 0, 0, 0, 0, queue_while_busy});
@@ -112,6 +113,7 @@ void backend_flush_keys() {
 void backend_beep() { ++beeps; }
 
 bool backend_clipboard_put(const char* utf8) {
+    if (!clipboard_present) return false;
     clipboard = utf8;
     return true;
 }
@@ -134,6 +136,7 @@ void headless_reset() {
     beeps = 0;
     display_present = true;
     mouse_present = true;
+    clipboard_present = true;
     window_open = false;
     adapter_reset();
     keyboard_reset();
@@ -142,6 +145,7 @@ void headless_reset() {
 
 void headless_set_display(bool present) { display_present = present; }
 void headless_set_mouse(bool present) { mouse_present = present; }
+void headless_set_clipboard_present(bool present) { clipboard_present = present; }
 
 void script_while_busy(bool on) { queue_while_busy = on; }
 void headless_set_clipboard(const char* utf8) { clipboard = utf8; }
