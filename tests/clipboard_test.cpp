@@ -9,10 +9,25 @@
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
+#include "ui/glyphs.h"
 #include "ui/headless.h"
 #include "ui/keys.h"
+#include "ui/platform.h"
 
 namespace {
+
+// True when columns 1-2 of the message window's last row (screen pixel 16,
+// 464) show the 16-dot glyph of gb from tarnelo.f16: ink 15 on 0.
+bool last_row_shows_glyph16(uint16_t gb) {
+    const long at = f16_offset(uint8_t(gb >> 8), uint8_t(gb & 0xFF));
+    const std::string glyph = read_file("tarnelo.f16").substr(size_t(at), 32);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const bool ink = (uint8_t(glyph[size_t(r * 2 + c / 8)]) >> (7 - c % 8)) & 1;
+            if (pixel_at(16 + c, 464 + r) != (ink ? 15 : 0)) return false;
+        }
+    return true;
+}
 
 class Clipboard : public ::testing::Test {
 protected:
@@ -26,23 +41,35 @@ protected:
 };
 
 TEST_F(Clipboard, CopyTheEntryShown) {
-    struct Case { const char* name; void (*script)(); std::string clipboard; const char* says; int beeps; };
+    // glyph: the character's 16-dot glyph before "copied.", 0 for none.
+    struct Case {
+        const char* name; bool clipboard_present; void (*script)(); std::string clipboard; const char* says;
+        int beeps; uint16_t glyph;
+    };
     const Case cases[] = {
-        {"Ctrl+C on the entry of 中", [] { script_alt('g'); script_text("d6d0\r"); script_key(KEY_CTRL_C); },
-         "中", "     copied.", 0},
-        {"Ctrl+C in the edit menu", [] { script_alt('g'); script_text("c4be\r"); script_alt('e'); script_key(KEY_CTRL_C); },
-         "木", "     copied.", 0},
-        {"no entry shown", [] { script_key(KEY_CTRL_C); }, "before", "  No entry is shown", 1},
-        {"a grid, no entry", [] { script_alt('p'); script_text("zhong\r"); script_key(KEY_CTRL_C); }, "before",
-         "  No entry is shown", 1},
+        {"Ctrl+C on the entry of 中", true, [] { script_alt('g'); script_text("d6d0\r"); script_key(KEY_CTRL_C); },
+         "中", "     copied.", 0, 0xD6D0},
+        {"Ctrl+C in the edit menu", true,
+         [] { script_alt('g'); script_text("c4be\r"); script_alt('e'); script_key(KEY_CTRL_C); }, "木",
+         "     copied.", 0, 0xC4BE},
+        {"no entry shown", true, [] { script_key(KEY_CTRL_C); }, "before", "  No entry is shown", 1, 0},
+        {"a grid, no entry", true, [] { script_alt('p'); script_text("zhong\r"); script_key(KEY_CTRL_C); },
+         "before", "  No entry is shown", 1, 0},
+        {"the desktop takes no clipboard", false,
+         [] { script_alt('g'); script_text("d6d0\r"); script_key(KEY_CTRL_C); }, "before",
+         "  There is no clipboard to copy to.", 1, 0},
     };
     for (const Case& c : cases) {
         start("before");
+        headless_set_clipboard_present(c.clipboard_present);
         c.script();
         EXPECT_EQ(run_session(), -1) << c.name;
         EXPECT_EQ(headless_clipboard(), c.clipboard) << c.name;
         EXPECT_EQ(screen_row(30).compare(0, std::string(c.says).size(), c.says), 0) << c.name << ": " << screen_row(30);
         EXPECT_EQ(headless_beeps(), c.beeps) << c.name;
+        if (c.glyph) {
+            EXPECT_TRUE(last_row_shows_glyph16(c.glyph)) << c.name;
+        }
         if (&c == cases) save_screen("clipboard_copied");
     }
 }

@@ -88,11 +88,13 @@ TEST(Meaning, CutAtClauseBoundariesNeverMidWord) {
         {"fits as it is", "green; chlorine", 34, "green; chlorine"},
         {"longest ';' prefix that fits", "central; center, middle; in the midst of; hit (target)", 34,
          "central; center, middle"},
+        {"a ';' clause exactly the width", "green; chlorine", 5, "green"},
         {"',' when no ';' clause fits", "nation, country, nation-state of the world and more", 20,
          "nation, country"},
         {"asides in brackets go before words", "to be (followed by substantives only)", 20, "to be"},
         {"whole words, no dangling 'or'", "to complete a set in mahjong or playing cards", 34,
          "to complete a set in mahjong"},
+        {"whole words, no dangling 'of the'", "the whole of the mountain range", 16, "the whole"},
         {"an aside alone loses its brackets", "(classifier used before a noun that has none)", 34,
          "classifier used before a noun"},
         {"whole without asides beats a clause", "(joining two nouns) and; together with; with", 34,
@@ -308,6 +310,28 @@ TEST(Combos, LineLayoutKeepsCodesWholeAndPinyinInSyllables) {
     EXPECT_FALSE(combo_text(gb12, std::vector<std::string>(12, "da4"), {"big"}, out));
     EXPECT_FALSE(combo_text(gb_of("大大大大大"), std::vector<std::string>(5, "da4"), {"extraordinarily"}, out));
     EXPECT_TRUE(combo_text(gb_of("大大大大大"), std::vector<std::string>(5, "da4"), {}, out));
+
+    // The last columns: a reading that ends at column 39 fits only without a
+    // gloss; one that ends at column 37 leaves column 39 for a gloss of one
+    // letter. 中国国国国国: 12 bytes of codes, a blank, 26 letters of reading.
+    const std::string gb6 = gb_of("中国国国国国");
+    const std::vector<std::string> py26 = {"zhong1", "guo2", "guo2", "guo2", "guo2", "guo2"};
+    const std::vector<std::string> py24 = {"zhong1", "guo2", "guo2", "guo2", "guo", "guo"};
+    struct Case { const char* name; std::vector<std::string> syllables, senses; bool fits; std::string line; };
+    const Case last_columns[] = {
+        {"reading to column 39, no gloss", py26, {}, true, gb6 + " zhong1guo2guo2guo2guo2guo2"},
+        {"reading to column 39, no column for the gloss", py26, {"I"}, false, ""},
+        {"reading to column 37, gloss in column 39", py24, {"I"}, true, gb6 + " zhong1guo2guo2guo2guoguo I"},
+        {"reading to column 37, a longer gloss", py24, {"it"}, false, ""},
+    };
+    for (const Case& c : last_columns) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(combo_text(gb6, c.syllables, c.senses, out), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 39), c.line);
+        }
+        EXPECT_EQ(out[39], 0);
+    }
 
     EXPECT_TRUE(combo_text(gb_of("中国"), {"zhong1", "guo2"}, {"China; the People's Republic of China (PRC)"}, out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 39),

@@ -27,6 +27,7 @@ TEST(EnglishMatch, Cases) {
         {"to draw water", "water", 2},
         {"watermelon", "water", -1},
         {"firewater", "water", -1},
+        {"water caltrop; water", "water", 0},
         {"is; are; to be", "to be", 0},
         {"to be fond of", "to be", 1},
         {"", "water", -1},
@@ -75,6 +76,31 @@ TEST_F(English, TheFieldAndItsRoutes) {
     find("");
     EXPECT_EQ(results.count, 0);
     EXPECT_EQ(screen_row(25), "");
+}
+
+// The grid lists the tiers in order however the database orders them: each
+// record here comes after the ones of the tiers below it.
+TEST_F(English, TiersComeInOrder) {
+    const char* meanings[] = {"to draw water", "water caltrop", "firewater", "water; river", "caltrop seed"};
+    std::vector<CharacterRecord> recs;
+    for (const char* m : meanings)
+        recs.push_back(make_record(85, 4, "shui", m, "3", "2534", uint16_t(0xB0A1 + recs.size())));
+    write_database(recs);
+    write_indexes();
+    write_chart(214);
+    write_fonts();
+    write_combos({});
+    struct Case { const char* word; std::vector<int> records; };
+    const Case cases[] = {
+        {"water", {3, 1, 0}},   // a sense, then starts with it, then further on
+        {"caltrop", {4, 1}},    // starts with it, then further on
+    };
+    for (const Case& c : cases) {
+        find(c.word);
+        std::vector<int> got;
+        for (int i = 0; i < results.count; ++i) got.push_back(int(results.offsets[i] / sizeof(CharacterRecord)));
+        EXPECT_EQ(got, c.records) << c.word;
+    }
 }
 
 TEST_F(English, FirstResultsOnTheBundledDictionary) {

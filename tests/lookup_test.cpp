@@ -173,28 +173,33 @@ TEST_F(LookupTest, MoreMatchesThanTheGridHolds) {
 
 // 410 matches make three screens of cells. Page Up shows the next screen and
 // Page Down the previous one (nothing beyond the ends); a click opens the
-// record its cell shows; the message says which screen this is.
+// record its cell shows; the message says which screen this is. 360 matches
+// fill exactly two screens: there is no empty third one to page to.
 TEST_F(LookupTest, PagingReachesEveryMatch) {
     struct Step {
         const char* name;
+        int matches;      // the search's fixture: that many records match
         int key;          // extended key of the step, 0 for the search itself
         int first;        // record of the first cell shown
         const char* count_line;
         const char* screen_line;
     };
     const Step steps[] = {
-        {"the search", 0, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
-        {"Page Down on the first screen", 81, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
-        {"Page Up", 73, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
-        {"Page Up to the last", 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
-        {"Page Up on the last screen", 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
-        {"Page Down", 81, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
+        {"the search", 410, 0, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
+        {"Page Down on the first screen", 410, 81, 0, "  180 records read.", "  cells 1-180 of 410; <Page Up> more"},
+        {"Page Up", 410, 73, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
+        {"Page Up to the last", 410, 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
+        {"Page Up on the last screen", 410, 73, 360, "  50 records read.", "  cells 361-410 of 410; <Page Down> back"},
+        {"Page Down", 410, 81, 180, "  180 records read.", "  cells 181-360 of 410; <Page Up> more, <Page Down> back"},
+        {"the search of two screens", 360, 0, 0, "  180 records read.", "  cells 1-180 of 360; <Page Up> more"},
+        {"Page Up to the full last screen", 360, 73, 180, "  180 records read.", "  cells 181-360 of 360; <Page Down> back"},
+        {"Page Up after it, onto no matches", 360, 73, 180, "  180 records read.", "  cells 181-360 of 360; <Page Down> back"},
     };
-    write_many(410, 5);
-    start_at_lookup_screen();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         if (s.key == 0) {
+            write_many(s.matches, 5);
+            start_at_lookup_screen();
             script_alt('s');
             script_text("5\r");
             ASSERT_EQ(run_session(), -1);
@@ -206,7 +211,8 @@ TEST_F(LookupTest, PagingReachesEveryMatch) {
         EXPECT_EQ(screen_row(26), s.screen_line);
         EXPECT_TRUE(cell_shows(cell_x(0), cell_y(0), glyph_bitmap(uint16_t(((0xB0 + s.first / 94) << 8) | (0xA1 + s.first % 94)))));
     }
-    // On the second screen, the last cell opens record 359 and the first 180.
+    // On the second screen (of either search), the last cell opens record 359
+    // and the first 180.
     for (int cell : {179, 0}) {
         script_click(cell_x(cell) + 12, cell_y(cell) + 12);
         ASSERT_EQ(run_main_loop(), -1);

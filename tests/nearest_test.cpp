@@ -40,6 +40,35 @@ TEST(StrokeDistance, Cases) {
     }
 }
 
+// Costs given by the caller, every one of them distinct, so the distance shows
+// which pair it weighed: substitution[s][d] = 10 * (s + 1) + (d + 1) for
+// stored class s drawn as d, a missing stroke 1000, an extra one 2000.
+TEST(StrokeDistance, CostsAsGiven) {
+    StrokeCosts costs{};
+    for (int s = 0; s < 5; ++s)
+        for (int d = 0; d < 5; ++d) costs.substitution[s][d] = s == d ? 0 : 10 * (s + 1) + d + 1;
+    costs.missing = 1000;
+    costs.extra = 2000;
+    struct Case { const char *name, *drawn, *stored; int expected; };
+    const Case cases[] = {
+        {"exact", "2412", "2412", 0},
+        {"stored 2 drawn 4, not 4 drawn 2", "4412", "2412", 24},
+        {"two substitutions add", "4422", "2412", 24 + 12},
+        {"a byte outside the classes counts as 5", "2412", "2x12", 54},
+        {"a stroke missing", "241", "2412", 1000},
+        {"an extra stroke", "24123", "2412", 2000},
+        // Of the stored strokes left out, the last makes the cheapest pairing:
+        // 2 drawn as 4 (24); leaving out the first pairs 1-4, 2-1 (14 + 21).
+        {"missing, the rest paired at least cost", "441", "2412", 1000 + 24},
+        // Drawn longer: pairs are still weighed [stored][drawn].
+        {"extra, the rest paired at least cost", "44123", "2412", 2000 + 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stroke_distance(c.drawn, c.stored, std::strlen(c.stored) + 1, costs), c.expected);
+    }
+}
+
 // A hand confuses the classes next to each other: a vertical drawn leaning
 // right ('4') is nearer than one drawn flat ('1'); any substitution costs.
 TEST(StrokeDistance, NeighbouringClassesCostLess) {

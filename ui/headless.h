@@ -14,6 +14,7 @@ struct ProgramExit { int status; };
 void headless_reset();                  // empty script, fresh screen, display and mouse present
 void headless_set_display(bool present);  // false: set_video_mode(VIDEO_GRAPHICS) fails
 void headless_set_mouse(bool present);    // false: mousedrv_reset reports no driver
+void headless_set_clipboard_present(bool present);  // false: clipboard_put fails, the clipboard unchanged
 
 // Input queued while on arrives while the program runs the command before it
 // (a long search), before that command next waits for input: when a command

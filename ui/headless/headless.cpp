@@ -34,6 +34,7 @@ bool queue_while_busy = false;
 bool in_command = false;      // between command_begin and command_end
 bool command_waited = false;  // the command running has pumped since it began
 std::string clipboard;  // the desktop's clipboard, as tests set and read it
+bool clipboard_present = true;
 
 void queue_keys(int a, int b, int count) {
     script.push_back(ScriptEvent{false, {a & 0xFF, b & 0xFF}, count, 0, 0, 0, 0, queue_while_busy});
@@ -139,6 +140,7 @@ void backend_flush_keys() {
 void backend_beep() { ++beeps; }
 
 bool backend_clipboard_put(const char* utf8) {
+    if (!clipboard_present) return false;
     clipboard = utf8;
     return true;
 }
@@ -162,6 +164,7 @@ void headless_reset() {
     beeps = 0;
     display_present = true;
     mouse_present = true;
+    clipboard_present = true;
     window_open = false;
     adapter_reset();
     keyboard_reset();
@@ -170,6 +173,7 @@ void headless_reset() {
 
 void headless_set_display(bool present) { display_present = present; }
 void headless_set_mouse(bool present) { mouse_present = present; }
+void headless_set_clipboard_present(bool present) { clipboard_present = present; }
 
 void script_while_busy(bool on) { queue_while_busy = on; }
 void headless_set_clipboard(const char* utf8) { clipboard = utf8; }
