@@ -9,9 +9,9 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/find.h"
 #include "lookup/entryview.h"
 #include "lookup/radicals.h"
+#include "lookup/scan/find.h"
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
 #include "ui/mouse.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/streams.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 #include "lookup/search.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 
 namespace {
 

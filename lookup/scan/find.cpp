@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/stroke_weights.h"
+#include "lookup/scan/stroke_weights.h"
 
 namespace {
 

@@ -46,7 +46,7 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
 int stroke_distance(const char* drawn, const char* stored, size_t stored_size);
 
 // The costs a stroke distance weighs with; classes '1'-'5' index as 0-4, any
-// other byte as '5'. lookup/stroke_weights.h holds the ones in use, derived
+// other byte as '5'. lookup/scan/stroke_weights.h holds the ones in use, derived
 // from simulated drawings by tools/tlstrokesim, which tries others through the
 // second form.
 struct StrokeCosts {
