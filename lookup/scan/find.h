@@ -6,7 +6,8 @@
 // entries are read (an index holds one entry per
 // record of the database, so a longer one, such as a sparse or damaged file,
 // is never read further), and appends the offsets of the matches, in index
-// order, to out.
+// order, to out. A scan keeps nothing of its own between calls: scans may run
+// at once, on threads or one from a callback of another.
 #pragma once
 #include <cstdint>
 #include <cstdio>
