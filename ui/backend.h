@@ -7,7 +7,11 @@
 bool backend_open();                 // the real window or the in-memory screen; false = no display
 void backend_close();                // back to "text mode": window closed
 // Delivers pending input: keys go to keyboard_push, pointer events to
-// mouse_event. With wait, blocks briefly (a few ms) when nothing is pending.
+// mouse_event. With wait and nothing pending it blocks, in the window with no
+// time limit: until the display sends something, a signal comes or a
+// held-back frame is due. Without a window (or a display connection to wait
+// on) it waits a few ms at most. Either way it may return with nothing
+// delivered: a caller that needs input calls again.
 // Button presses and releases that arrived while the program ran a command
 // (not waiting for input) are dropped: they were aimed at a screen that has
 // changed since. Keys typed meanwhile are kept.
