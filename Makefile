@@ -82,7 +82,7 @@ dict:
 	  --font24 /usr/share/fonts/truetype/arphic/uming.ttc \
 	  --font16 /usr/share/fonts/X11/misc/wenquanyi_12pt.pcf --out dict
 
-# Regenerates lookup/stroke_weights.h, the costs of the nearest stroke orders,
+# Regenerates lookup/scan/stroke_weights.h, the costs of the nearest stroke orders,
 # from simulated drawings of the stroke medians (hanzi-writer-data, installed
 # as for make dict). An npm already on the PATH (Node.js's own) will do.
 stroke-weights:
@@ -91,8 +91,8 @@ stroke-weights:
 	cd tools && npm ci --ignore-scripts --no-audit --no-fund
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target tlstrokesim
-	$(BUILD)/tools/tlstrokesim --weights dict tools/node_modules/hanzi-writer-data > lookup/stroke_weights.h.tmp \
-	  && mv lookup/stroke_weights.h.tmp lookup/stroke_weights.h || { rm -f lookup/stroke_weights.h.tmp; exit 1; }
+	$(BUILD)/tools/tlstrokesim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/stroke_weights.h.tmp \
+	  && mv lookup/scan/stroke_weights.h.tmp lookup/scan/stroke_weights.h || { rm -f lookup/scan/stroke_weights.h.tmp; exit 1; }
 
 bench: build
 	bash bench/run.sh $(BUILD)

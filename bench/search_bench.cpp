@@ -151,14 +151,14 @@ void run_routes(const char* title, const char* pinyin) {
     const int runs = records > 100000 ? 11 : 51;
 
     double t = median_ms(runs, [] { search_stroke_count(8); });
-    report("stroke count 8", t, floor_ms(xscidxptr, sizeof(StrokeIndexEntry)), results.count, results_matched);
+    report("stroke count 8", t, floor_ms(xscidxptr, sizeof(StrokeIndexEntry)), results.count, results_matched());
 
     t = median_ms(runs, [] {
         current_zone = ZoneId(ZONE_PANEL + 29);  // chart record 29
         search_radical();
     });
     report("radical (chart record 29)", t, floor_ms(xradidxptr, sizeof(RadicalIndexEntry)), results.count,
-           results_matched);
+           results_matched());
 
     t = median_ms(runs, [&] {
         script_text(pinyin);
@@ -167,11 +167,11 @@ void run_routes(const char* title, const char* pinyin) {
     });
     std::string route = std::string("pinyin ") + pinyin + " (prompt and pads included)";
     report(route.c_str(), t, floor_ms(xpyidxptr, sizeof(PinyinIndexEntry)),
-           results.count, results_matched);
+           results.count, results_matched());
 
     const uint8_t code[3] = {0xD6, 0xD0, 0};
     t = median_ms(runs, [&] { search_gbcode(code); });
-    report("GB code d6d0", t, floor_ms(xgbidxptr, sizeof(GbIndexEntry)), results.count, results_matched);
+    report("GB code d6d0", t, floor_ms(xgbidxptr, sizeof(GbIndexEntry)), results.count, results_matched());
 
     // A stroke order the database has: that of its first record of 8 or more
     // strokes whose sequence has as many classes.
@@ -191,7 +191,7 @@ void run_routes(const char* title, const char* pinyin) {
             search_stroke_order();
         });
         route = std::string("stroke order ") + sequence;
-        report(route.c_str(), t, stroke_order_floor_ms(sequence), results.count, results_matched);
+        report(route.c_str(), t, stroke_order_floor_ms(sequence), results.count, results_matched());
     }
     close_data_files();
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "entry/edit.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 #include "ui/keys.h"
 #include "ui/linereader.h"
 #include "ui/mouse.h"

@@ -9,9 +9,9 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/find.h"
 #include "lookup/entryview.h"
 #include "lookup/radicals.h"
+#include "lookup/scan/find.h"
 #include "lookup/strokes.h"
 #include "ui/glyphs.h"
 #include "ui/mouse.h"
@@ -22,7 +22,6 @@
 ResultList results;
 CharacterRecord record_buffer;
 RecordOffset selected_offset;
-int32_t results_matched;
 std::vector<RecordOffset> all_matches;
 int32_t results_first;
 
@@ -37,7 +36,6 @@ int first_grid_id() { return std::max<int>(ZONE_FIRST_DYNAMIC, next_zone_id); }
 
 void start_results() {
     results.count = 0;
-    results_matched = 0;
     results_first = 0;
     all_matches.clear();
 }
@@ -61,6 +59,8 @@ int32_t result_capacity() {
     return std::min({by_ids, on_screen, kListSize});
 }
 
+int32_t results_matched() { return int32_t(all_matches.size()); }
+
 std::vector<RecordOffset>& new_matches() {
     start_results();
     return all_matches;
@@ -69,14 +69,13 @@ std::vector<RecordOffset>& new_matches() {
 void set_results() {
     const int32_t capacity = result_capacity();
     results_first = 0;
-    results_matched = int32_t(all_matches.size());
-    results.count = std::min<int32_t>(std::max(capacity, 0), results_matched);
+    results.count = std::min<int32_t>(std::max(capacity, 0), results_matched());
     std::copy_n(all_matches.begin(), results.count, results.offsets);
 }
 
 bool page_results(int direction) {
     const int32_t capacity = result_capacity();
-    const int32_t total = int32_t(all_matches.size());
+    const int32_t total = results_matched();
     if (capacity <= 0 || direction == 0) return false;
     const int32_t first = results_first + (direction > 0 ? capacity : -capacity);
     if (first < 0 || first >= total) return false;
@@ -211,7 +210,7 @@ void show_results() {
         char line[64];
         std::snprintf(line, sizeof line, "%d records read.\n", int(results.count));
         out_text(line);
-        const int32_t total = int32_t(all_matches.size());
+        const int32_t total = results_matched();
         if (list_context == 'b' && results.count < total) {
             // Beside the compound-word panel the Page keys page the panel.
             std::snprintf(line, sizeof line, "%d more matches not shown.\n", int(total - results.count));
@@ -246,7 +245,6 @@ void search_reset() {
     std::memset(&results, 0, sizeof results);
     std::memset(&record_buffer, 0, sizeof record_buffer);
     selected_offset = 0;
-    results_matched = 0;
     results_first = 0;
     all_matches.clear();
     all_matches.shrink_to_fit();

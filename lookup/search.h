@@ -15,11 +15,13 @@ struct ResultList {
 extern ResultList results;          // filled by every search, in index order
 extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
 extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
-extern int32_t results_matched;        // matches of the last search, shown or not (>= results.count)
 // Every match of the last search, in order; results holds the screen of them
 // that starts at results_first.
 extern std::vector<RecordOffset> all_matches;
 extern int32_t results_first;
+// The matches of the last search, shown or not (>= results.count): the size
+// of all_matches.
+int32_t results_matched();
 
 // How many results the grid can show now: ids from next_zone_id stay below 200,
 // cells stay on the screen (19 columns of 11, or 9 beside the compound-word

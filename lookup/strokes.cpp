@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/streams.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 #include "lookup/search.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
@@ -147,7 +147,7 @@ void search_stroke_order() {
     scan_stroke_order(xscidxptr, database_records(xcharfileptr), xcharfileptr, drawn_strokes, found, report_seek);
     set_results();
 
-    if (results.count == 0 && results_matched == 0 && strokes_drawn == 1) {
+    if (results.count == 0 && results_matched() == 0 && strokes_drawn == 1) {
         open_message_window();
         beep();
         out_text("No matches found for this stroke order!\n");

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lookup/classify.h"
+#include "lookup/scan/classify.h"
 
 struct PixelPoint { int16_t x, y; };
 

@@ -268,7 +268,7 @@ TEST_F(Edit, SearchesFindWhatASaveWrote) {
         type(c.code);
         enter();
         run_main_loop();
-        EXPECT_EQ(results_matched, c.found);
+        EXPECT_EQ(results_matched(), c.found);
         if (c.found) {
             EXPECT_EQ(results.offsets[0], kou);
         }

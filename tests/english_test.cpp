@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/streams.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The index scans compare without branching, a word under a mask: which
 // stored keys each typed key matches, at the edges of the fields, and that
-// every match of a long index is kept in order across its blocks.
+// every match of a long index is kept in order across its blocks, and that
+// scans running at once (on two threads, or one from inside another) keep
+// to their own entries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
-#include "lookup/find.h"
+#include "data/fileio.h"
+#include "lookup/scan/find.h"
 
 namespace {
 
@@ -114,6 +118,87 @@ TEST(Find, EveryMatchOfALongIndexInOrder) {
     scan_stroke_count(f, 4, 8, out);
     EXPECT_EQ(out, (std::vector<RecordOffset>{0, 3 * 96}));
     std::fclose(f);
+}
+
+// The files another scan reads from inside a seek report, and what it found.
+FILE *inner_index, *inner_database;
+std::vector<RecordOffset> inner_found;
+
+void scan_inner_index(bool) { scan_stroke_order(inner_index, 1000, inner_database, "123", inner_found, nullptr); }
+
+TEST(Find, AScanFromInsideAnotherLeavesItsEntriesAlone) {
+    // The outer scan: 1000 records of "123", each with its index entry; the
+    // seek report of record 0's read runs the same scan of another index,
+    // whose entries all name record 0, before the outer scan goes on.
+    constexpr int kRecords = 1000;
+    FILE* database = std::tmpfile();
+    std::vector<StrokeIndexEntry> outer, inner;
+    std::vector<RecordOffset> expected;
+    for (int i = 0; i < kRecords; ++i) {
+        CharacterRecord r{};
+        r.total_strokes = 3;
+        std::memcpy(r.char_strokes, "123", 4);
+        std::fwrite(&r, sizeof r, 1, database);
+        outer.push_back(StrokeIndexEntry{3, int32_t(i * 96)});
+        inner.push_back(StrokeIndexEntry{3, 0});
+        if (i > 0) expected.push_back(RecordOffset(i * 96));
+    }
+    std::fflush(database);
+    FILE* index = index_of(outer);
+    inner_index = index_of(inner);
+    inner_database = database;
+    inner_found.clear();
+    std::vector<RecordOffset> out;
+    tl_fail_nth(3);  // the index's seek, its read, then record 0's read
+    scan_stroke_order(index, kRecords, database, "123", out, scan_inner_index);
+    tl_fail_nth(0);
+    EXPECT_EQ(inner_found.size(), size_t(kRecords));
+    EXPECT_EQ(out, expected);
+    std::fclose(inner_index);
+    std::fclose(index);
+    std::fclose(database);
+}
+
+TEST(Find, ScansOnTwoThreadsAtOnce) {
+    // Each thread has its own database and stroke index, of several blocks:
+    // every record of the first matches "alpha" and 8 strokes, none of the
+    // second does. Each thread checks its own results, scan after scan.
+    constexpr int kRecords = 100000, kRounds = 20;
+    struct Files {
+        FILE *database, *index;
+        std::vector<RecordOffset> expected;
+        int wrong = 0;
+    } files[2];
+    for (int t = 0; t < 2; ++t) {
+        FILE* database = std::tmpfile();
+        std::vector<StrokeIndexEntry> entries;
+        for (int i = 0; i < kRecords; ++i) {
+            CharacterRecord r{};
+            std::strcpy(r.char_means, t == 0 ? "alpha" : "beta");
+            std::fwrite(&r, sizeof r, 1, database);
+            entries.push_back(StrokeIndexEntry{int16_t(t == 0 ? 8 : 1), int32_t(i * 96)});
+            if (t == 0) files[t].expected.push_back(RecordOffset(i * 96));
+        }
+        std::fflush(database);
+        files[t].database = database;
+        files[t].index = index_of(entries);
+    }
+    auto run = [&](Files& f) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<RecordOffset> by_count, by_word;
+            scan_stroke_count(f.index, kRecords, 8, by_count);
+            scan_english(f.database, "alpha", by_word);
+            f.wrong += (by_count != f.expected) + (by_word != f.expected);
+        }
+    };
+    std::thread second(run, std::ref(files[1]));
+    run(files[0]);
+    second.join();
+    for (const Files& f : files) {
+        EXPECT_EQ(f.wrong, 0);
+        std::fclose(f.index);
+        std::fclose(f.database);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The source folders are layers, each using only those below it:
 #   data <- ui <- lookup <- entry <- app
-# (ui/sdl and ui/headless are part of ui; tlredex uses data alone). Fails on
-# any include that climbs from a lower folder to a higher one.
+# with lookup/scan (the scans and the stroke classifier, no screen) under the
+# rest of lookup; tlredex uses data alone, tlfind and the tools data and
+# lookup/scan. Fails on any include that leaves what its folder may use.
 #   layers_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source=$(cd "${2:?source dir}" && pwd)
@@ -11,53 +12,78 @@ cd "$source" || exit 1
 # The files are those git tracks: a tree without git cannot be checked.
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $source is not a git work tree (or git is missing)"; exit 77; }
 
-rank() {
-    case "$1" in
-    data) echo 0 ;;
-    ui) echo 1 ;;
-    tlredex) echo 1 ;;
-    lookup) echo 2 ;;
-    entry) echo 3 ;;
-    app) echo 4 ;;
-    *) echo -1 ;;
-    esac
+# Each layer and the layers it may include besides itself. A file belongs to
+# the longest layer its path starts with (ui/sdl/sdl.cpp to ui).
+layers="
+data
+ui           data
+lookup/scan  data
+lookup       data ui lookup/scan
+entry        data ui lookup/scan lookup
+app          data ui lookup/scan lookup entry
+tlredex      data
+tlfind       data lookup/scan
+tools        data lookup/scan
+"
+declare -A uses
+while read -r layer below; do
+    [ -n "$layer" ] && uses[$layer]=" $layer $below "
+done <<<"$layers"
+
+# The layer of a path, empty when it is in none.
+layer_of() {
+    local dir=$1
+    while [ "$dir" != "${dir%/*}" ]; do
+        dir=${dir%/*}
+        [ -n "${uses[$dir]+set}" ] && { echo "$dir"; return; }
+    done
 }
 
-# The scans and the stroke classifier of lookup/ are free of the screen, for
-# the dictionary builder and tlfind: they include data/ and each other alone.
-# tlfind uses nothing else of the program.
-screen_free=" lookup/find.h lookup/find.cpp lookup/classify.h lookup/classify.cpp lookup/stroke_weights.h "
-is_screen_free() { case "$screen_free" in *" $1 "*) return 0 ;; esac; return 1; }
+# May FILE include TARGET (as its #include writes it)?
+may_include() {
+    local from to
+    from=$(layer_of "$1")
+    to=$(layer_of "$2")
+    [ -n "$from" ] && [ -n "$to" ] && [[ "${uses[$from]}" == *" $to "* ]]
+}
 
+# The rule itself, on includes that must pass and fail.
 bad=0
+while read -r want file target; do
+    [ -z "$want" ] && continue
+    if may_include "$file" "$target"; then got=yes; else got=no; fi
+    [ "$got" = "$want" ] || { echo "FAIL: rule: $file including $target gives $got, not $want"; bad=1; }
+done <<'EOF'
+yes lookup/scan/find.cpp   data/records.h
+no  lookup/scan/find.cpp   ui/screen.h
+no  lookup/scan/find.cpp   lookup/search.h
+yes lookup/search.cpp      lookup/scan/find.h
+no  ui/screen.cpp          lookup/scan/find.h
+no  data/journal.cpp       ui/screen.h
+yes ui/sdl/sdl.cpp         ui/backend.h
+yes app/loop.cpp           lookup/scan/find.h
+yes tlfind/tlfind.cpp      lookup/scan/find.h
+no  tlfind/tlfind.cpp      lookup/search.h
+no  tlredex/redex.cpp      lookup/scan/find.h
+yes tools/tlstrokesim.cpp  lookup/scan/classify.h
+no  tools/tlstrokesim.cpp  ui/screen.h
+no  app/main.cpp           tlfind/tlfind.h
+no  entry/edit.cpp         tlredex/redex.h
+no  lookup/search.cpp      tests/support/fixture.h
+EOF
+
 checked=0
-for file in $(git ls-files 'data/*' 'ui/*' 'lookup/*' 'entry/*' 'app/*' 'tlredex/*' 'tlfind/*' | grep -E '\.(cpp|h|inc)$'); do
-    from=${file%%/*}
+for file in $(git ls-files $(for layer in "${!uses[@]}"; do echo "$layer/*"; done) | grep -E '\.(cpp|h|inc)$'); do
     while IFS= read -r target; do
-        to=${target%%/*}
-        [ "$to" = "$target" ] && continue  # a header beside the file
+        [ "$target" = "${target#*/}" ] && continue  # a header beside the file
         checked=$((checked + 1))
-        if { is_screen_free "$file" || [ "$from" = tlfind ]; } && [ "$to" != data ] && [ "$to" != tlfind ] &&
-           ! is_screen_free "$target"; then
-            echo "FAIL: $file includes $target (it uses data/ and the screen-free scans alone)"
-            bad=1
-            continue
-        fi
-        [ "$from" = tlfind ] && continue
-        if [ "$to" = tlfind ]; then
-            echo "FAIL: $file includes $target (tlfind is a program of its own)"
-            bad=1
-            continue
-        fi
-        rt=$(rank "$to")
-        [ "$rt" -lt 0 ] && continue
-        if [ "$rt" -gt "$(rank "$from")" ] || { [ "$from" = tlredex ] && [ "$to" != data ] && [ "$to" != tlredex ]; } ||
-           { [ "$to" = tlredex ] && [ "$from" != tlredex ]; }; then
-            echo "FAIL: $file includes $target (layer $to is above $from)"
+        if ! may_include "$file" "$target"; then
+            layer=$(layer_of "$file")
+            echo "FAIL: $file includes $target (layer $layer includes only$(printf ' %s' ${uses[$layer]}))"
             bad=1
         fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done
 [ "$checked" -gt 0 ] || { echo "FAIL: no includes found"; exit 1; }
-[ "$bad" -eq 0 ] && echo "PASS: $checked includes across folders, none upwards"
+[ "$bad" -eq 0 ] && echo "PASS: $checked includes across folders, none outside its layer's"
 exit "$bad"

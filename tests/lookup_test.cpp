@@ -154,7 +154,7 @@ TEST_F(LookupTest, MoreMatchesThanTheGridHolds) {
     script_click(cell_x(179) + 12, cell_y(179) + 12);
     EXPECT_EQ(run_session(), -1);
     EXPECT_EQ(results.count, 180);
-    EXPECT_EQ(results_matched, 250);
+    EXPECT_EQ(results_matched(), 250);
     EXPECT_EQ(zone_at(cell_y(179) / 16 + 1, cell_x(179) / 8 + 1), 199);
     EXPECT_EQ(selected_offset, 179 * 96);
     EXPECT_NE(screen_row(29).find("b1f6"), std::string::npos) << screen_row(29);  // record 179: B1 F6

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lookup/find.h"
-#include "lookup/stroke_weights.h"
+#include "lookup/scan/find.h"
+#include "lookup/scan/stroke_weights.h"
 #include "support/fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "tests/support/fixture.h"

@@ -16,7 +16,7 @@
 #include "data/gbtext.h"
 #include "data/records.h"
 #include "data/streams.h"
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 
 namespace {
 

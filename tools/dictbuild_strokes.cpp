@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lookup/classify.h"
+#include "lookup/scan/classify.h"
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
 

@@ -7,7 +7,11 @@
 bool backend_open();                 // the real window or the in-memory screen; false = no display
 void backend_close();                // back to "text mode": window closed
 // Delivers pending input: keys go to keyboard_push, pointer events to
-// mouse_event. With wait, blocks briefly (a few ms) when nothing is pending.
+// mouse_event. With wait and nothing pending it blocks, in the window with no
+// time limit: until the display sends something, a signal comes or a
+// held-back frame is due. Without a window (or a display connection to wait
+// on) it waits a few ms at most. Either way it may return with nothing
+// delivered: a caller that needs input calls again.
 void backend_pump(bool wait);
 // command_begin and command_end (ui/platform.h): the button events that come
 // from the start of a command to its first pump, and from its last pump to

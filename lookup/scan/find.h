@@ -6,7 +6,8 @@
 // entries are read (an index holds one entry per
 // record of the database, so a longer one, such as a sparse or damaged file,
 // is never read further), and appends the offsets of the matches, in index
-// order, to out.
+// order, to out. A scan keeps nothing of its own between calls: scans may run
+// at once, on threads or one from a callback of another.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,7 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
 int stroke_distance(const char* drawn, const char* stored, size_t stored_size);
 
 // The costs a stroke distance weighs with; classes '1'-'5' index as 0-4, any
-// other byte as '5'. lookup/stroke_weights.h holds the ones in use, derived
+// other byte as '5'. lookup/scan/stroke_weights.h holds the ones in use, derived
 // from simulated drawings by tools/tlstrokesim, which tries others through the
 // second form.
 struct StrokeCosts {

@@ -1,28 +1,35 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "lookup/find.h"
+#include "lookup/scan/find.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "lookup/stroke_weights.h"
+#include "lookup/scan/stroke_weights.h"
 
 namespace {
 
-constexpr size_t kBlock = 32768;
+constexpr long kBlock = 32768;
+
+// The entries of a block for an index of `records` entries: no more than it
+// holds, so a small dictionary asks for little memory.
+size_t block_size(long records) { return size_t(std::clamp(records, 0L, kBlock)); }
 
 // The entries of an index from the first, a block at a time, at most
 // `records` of them: each block goes to each(entries, count) until a read
-// delivers less than a whole block, whose whole entries are the last.
+// delivers less than a whole block, whose whole entries are the last. The
+// block is the scan's own (scans may run at once); its one allocation costs
+// next to nothing beside the reads.
 template <class Entry, class Each>
 void each_block(FILE* index, long records, Each each) {
-    static Entry block[kBlock];
+    const std::unique_ptr<Entry[]> block(new Entry[block_size(records)]);
     long n = 0;
     while (n < records) {
-        const size_t want = size_t(std::min<long>(long(kBlock), records - n));
-        const size_t got = tl_read(block, want * sizeof(Entry), index) / sizeof(Entry);
-        each(block, got);
+        const size_t want = size_t(std::min(kBlock, records - n));
+        const size_t got = tl_read(block.get(), want * sizeof(Entry), index) / sizeof(Entry);
+        each(block.get(), got);
         n += long(got);
         if (got < want) break;
     }
@@ -42,14 +49,14 @@ void each_entry(FILE* index, long records, Each each) {
 template <class Entry, class Match>
 ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match match) {
     if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
-    static RecordOffset hits[kBlock];
+    const std::unique_ptr<RecordOffset[]> hits(new RecordOffset[block_size(records)]);
     each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
             hits[kept] = entries[i].coffset;  // a copy: the entry is packed
             kept += match(entries[i]);
         }
-        out.insert(out.end(), hits, hits + kept);
+        out.insert(out.end(), hits.get(), hits.get() + kept);
     });
     return SCAN_COMPLETE;
 }
@@ -175,18 +182,19 @@ namespace {
 bool letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-// Reads the database from its start, a block of records at a time.
+// Reads the database from its start, a block of records at a time (a block
+// of its own, as each_block's).
 template <class Each>
 bool each_record(FILE* database, Each each) {
     if (!tl_seek(database, 0)) return false;
-    constexpr size_t kRecords = 512;
-    static CharacterRecord block[kRecords];
+    constexpr size_t kRecords = 512, kBytes = kRecords * sizeof(CharacterRecord);
+    const std::unique_ptr<CharacterRecord[]> block(new CharacterRecord[kRecords]);
     RecordOffset offset = 0;
     for (;;) {
-        const size_t got = tl_read(block, sizeof block, database);
+        const size_t got = tl_read(block.get(), kBytes, database);
         const size_t records = got / sizeof(CharacterRecord);
         for (size_t i = 0; i < records; ++i, offset += RecordOffset(sizeof(CharacterRecord))) each(offset, block[i]);
-        if (got < sizeof block) break;
+        if (got < kBytes) break;
     }
     return database == nullptr || std::feof(database);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <cmath>
 
-#include "lookup/classify.h"
+#include "lookup/scan/classify.h"
 
 char stroke_class(float theta) {
     char cls = '5';
