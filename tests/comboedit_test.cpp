@@ -10,12 +10,13 @@
 #include "app/loop.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

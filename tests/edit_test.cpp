@@ -16,7 +16,7 @@
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/lookup_support.h"
@@ -24,6 +24,7 @@
 #include "tlredex/redex.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/loop.h"
 #include "data/fileio.h"
 #include "data/streams.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/strokes.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"
