@@ -112,18 +112,31 @@ void report_save_problem(const char* message) {
     report_save_notice(message);
 }
 
-// The message for a write or flush of file that failed, with the cause.
-void report_write_problem(const char* file) {
+// A failed step named with the system's text for its cause (errno).
+void report_failure_of(const char* what, const char* file) {
     char line[sizeof save_problem];
-    std::snprintf(line, sizeof line, "Error writing %s: %s", file, std::strerror(errno));
+    std::snprintf(line, sizeof line, "%s %s: %s", what, file, std::strerror(errno));
     report_save_problem(line);
 }
 
-// A write of the committed save that failed; the commit then undoes the save.
+// The commit tells a file it could not open as a failed seek: the two are
+// one kind to it. A file that cannot be opened now either is told as one that
+// cannot be opened, with the commit's own cause; a seek that failed on a file
+// that opens keeps the seek's message.
 void report_commit_failure(const char* file, bool seek) {
-    if (!seek)
-        report_write_problem(file);
-    else if (std::strcmp(file, "tlcombos.dat") == 0)
+    if (!seek) {
+        report_failure_of("Error writing", file);
+        return;
+    }
+    const int cause = errno;
+    FILE* f = tl_open(file, "r+b");
+    if (!f) {
+        errno = cause;
+        report_failure_of("Can't open", file);
+        return;
+    }
+    tl_close(f);
+    if (std::strcmp(file, "tlcombos.dat") == 0)
         report_save_problem("Error seeking xcombosptr");
     else
         report_save_problem("Can't access this record.");

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -553,6 +554,38 @@ TEST_F(Edit, RewriteAfterAFailedSeekWritesNothing) {
     expect_files(before, "nothing written");
     EXPECT_NE(screen_row(30).find("Error seeking xcombosptr"), std::string::npos) << screen_row(30);
     EXPECT_EQ(line_edited, 0);
+}
+
+// A file the commit cannot open (here a directory has taken its name since the
+// start) is told as such, with the cause, and nothing is written anywhere.
+TEST_F(Edit, CommitThatCannotOpenAFileSaysSoAndWritesNothing) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    struct Case { const char* name; const char* file; std::function<void()> input; };
+    const Case cases[] = {
+        {"a listed line rewritten", "tlcombos.dat",
+         [] { script_alt('b'); script_ext(80); enter(); type("X"); enter(); }},
+        {"a record and its index entries", "tlrad.idx",
+         [] { script_alt('t'); type("5"); enter(); script_key(27); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_standard_fixture();
+        write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
+        const Files before = dictionary_snapshot();
+        open_edit_menu(da);
+        c.input();
+        run_main_loop();
+        const std::string kept = std::string(c.file) + ".kept";
+        ASSERT_EQ(std::rename(c.file, kept.c_str()), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(c.file));
+        script_alt('a');
+        run_main_loop();
+        EXPECT_EQ(screen_row(30), "  Can't open " + std::string(c.file) + ": Is a directory; nothing was saved.");
+        close_data_files();
+        std::filesystem::remove(c.file);
+        ASSERT_EQ(std::rename(kept.c_str(), c.file), 0);
+        expect_files(before, c.name);
+    }
 }
 
 // A write or flush that fails is reported in the message window; the other
