@@ -222,6 +222,39 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
     }
 }
 
+// A pinyin the field refuses, typed over zhong, is read again from the
+// field's start: what the save writes is the pinyin accepted then, whole, with
+// nothing of the refused text or of the old value after it.
+TEST_F(Edit, RefusedPinyinOverALongerValue) {
+    const RecordOffset zhong = standard_offset(0xD6D0);
+    struct Case { const char* name; const char* typed; const char* saved; };
+    const Case cases[] = {
+        {"a shorter pinyin accepted after the refused one", "ab1\rli\r", "li"},
+        {"an empty field accepted after the refused one", "zhon9\r\r", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_standard_fixture();
+        Files want = dictionary_snapshot();
+        CharacterRecord r = record_in(want["tarnelo3.dat"], zhong);
+        std::memset(r.char_pinyin, 0, sizeof r.char_pinyin);
+        std::memcpy(r.char_pinyin, c.saved, std::strlen(c.saved));
+        expect_record_saved(want, zhong, r, false);
+        open_edit_menu(zhong);
+        const int beeps = headless_beeps();
+        script_alt('t');
+        script_key(9);
+        type(c.typed);
+        script_key(27);
+        script_alt('a');
+        run_main_loop();
+        EXPECT_EQ(headless_beeps() - beeps, 1);
+        expect_files(want, c.name);
+        // The entry drawn again after the save shows the pinyin saved, alone.
+        EXPECT_EQ(screen_row(27).substr(22, 6), (c.saved + std::string(6, ' ')).substr(0, 6));
+    }
+}
+
 // A pinyin typed with v for u-umlaut is found again by the pinyin search,
 // which reads a typed v as u-umlaut.
 TEST_F(Edit, PinyinSavedWithVIsFoundAgain) {
