@@ -30,8 +30,9 @@ void load_edit_record();
 //   line_edited      listed lines wait to be rewritten (hold_rewrite).
 // new_line and line_edited are written only here: by the hold_ calls, the
 // save and drop_held_edits. combo_saved (no line edit open) is declared with
-// the screen state, as the entry view reads it; the line editor, the panel's
-// cursor loop and the save of a line write it.
+// the screen state, as the entry view reads it; past start-up and the title
+// screen the line editor, the panel's cursor loop and the save of a line
+// write it.
 extern uint8_t record_modified, new_line, line_edited;
 
 // The line editor hands over each changed line; a save writes exactly these
