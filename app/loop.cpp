@@ -5,6 +5,7 @@
 #include "entry/combos.h"
 #include "entry/comboedit.h"
 #include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/clipboard.h"
 #include "lookup/entryview.h"
 #include "lookup/radicals.h"

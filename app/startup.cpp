@@ -17,10 +17,9 @@
 #include "data/indexcheck.h"
 #include "data/journal.h"
 #include "data/lock.h"
+#include "data/records.h"
 #include "data/streams.h"
-#include "entry/combos.h"
-#include "entry/comboedit.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
@@ -32,9 +31,10 @@
 #include "ui/screen.h"
 #include "ui/zones.h"
 
-int16_t charsize = 96;
-
 namespace {
+
+// The size of a record of tarnelo3.dat.
+constexpr int16_t charsize = sizeof(CharacterRecord);
 
 // 汉英字典, "Chinese-English dictionary", in GB 2312.
 const uint8_t kTitleGlyphs[4][3] = {
@@ -111,7 +111,6 @@ int tarnelo_main() {
     set_stop_handler(shutdown);
     init_display();
     open_data_files();
-    charsize = 96;
     list_context = 'c';
     strokes_drawn = 0;
     edit_mode = 0;
@@ -287,8 +286,4 @@ void shutdown() {
     // every way out leave the files as complete as the last write made them.
     close_data_files();
     platform_exit(1);
-}
-
-void startup_reset() {
-    charsize = 96;
 }

@@ -2,9 +2,6 @@
 // The life of the tarnelo process: start-up, title screen, shutdown, and the
 // program-wide state whose start values are given here.
 #pragma once
-#include <cstdint>
-
-extern int16_t charsize;                      // 96
 
 int tarnelo_main();        // the program entry: start-up, event loop, shutdown
 void init_display();
@@ -13,5 +10,3 @@ void show_title();
 void show_record_count();
 [[noreturn]] void require_vga_mouse();
 [[noreturn]] void shutdown();
-
-void startup_reset();

@@ -20,6 +20,7 @@
 #include "data/journal.h"
 #include "data/streams.h"
 #include "entry/edit.h"
+#include "entry/save.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "tlredex/redex.h"

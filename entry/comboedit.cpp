@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The compound-word line editor: one line of the panel typed over in place,
-// hanzi inserted from the entry shown ("[Write]"), lookups that return into the
-// line, and the writing of new and edited lines.
+// The compound-word line editor: the cursor over the panel, one line of it
+// typed over in place, hanzi inserted from the entry shown ("[Write]"), and
+// lookups that return into the line. Each changed line is handed to the save,
+// which keeps it until it is written.
 //
-// The line being edited and the lines waiting for a save are kept here, apart
-// from combo_buffer: every page display reads into combo_buffer and the panel's
-// page and cursor move with paging and browsing, so neither can tell later
-// what to write where. A waiting line keeps the text it was given and the file
-// offset it was opened from, and a save writes exactly that.
+// The line being edited is kept here, apart from combo_buffer: every page
+// display reads into combo_buffer and the panel's page and cursor move with
+// paging and browsing.
 #include "entry/comboedit.h"
 
 #include <cstdint>
@@ -16,10 +15,9 @@
 
 #include "data/fileio.h"
 #include "data/gbtext.h"
-#include "data/journal.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "ui/keys.h"
@@ -28,9 +26,15 @@
 #include "ui/screen.h"
 #include "ui/zones.h"
 
-ComboResume combo_resume;
-
 namespace {
+
+// The line editor's state kept across a lookup started from it.
+struct ComboResume {
+    int16_t column, row, line, page;
+    RecordOffset owner;
+    uint8_t combotext[40];
+};
+ComboResume combo_resume;
 
 constexpr int kModeNew = 1, kModeListed = 2;
 constexpr int kLine = sizeof(ComboRecord);
@@ -46,42 +50,14 @@ int32_t open_offset = -1;         // file offset of a listed line; -1 for a new 
 int16_t open_page, open_line;     // the panel slot it was opened on
 int16_t open_row = 1, open_column = 1;  // the cursor when the editor last ended
 
-// Lines waiting for the next save. The new line is valid while new_line is 1;
-// the rewrites while line_edited is 1, one per listed line that was changed.
-ComboRecord pending_new;
-struct PendingRewrite {
-    int32_t offset;
-    ComboRecord line;
-};
-PendingRewrite pending_rewrites[COMBO_PAGES * COMBO_SLOTS];
-int pending_rewrite_count;
-
-PendingRewrite* find_rewrite(int32_t offset) {
-    if (line_edited == 0) return nullptr;
-    for (int i = 0; i < pending_rewrite_count; ++i)
-        if (pending_rewrites[i].offset == offset) return &pending_rewrites[i];
-    return nullptr;
-}
-
 // A changing key: the open text becomes the line the next save writes.
 void mark_changed() {
     combo_buffer = open_text;
-    if (open_mode == kModeNew) {
-        pending_new = open_text;
-        new_line = 1;
-        return;
-    }
-    if (line_edited == 0) pending_rewrite_count = 0;  // nothing else is waiting
-    PendingRewrite* p = find_rewrite(open_offset);
-    if (!p) {
-        if (pending_rewrite_count == COMBO_PAGES * COMBO_SLOTS) return;  // the list holds no more lines
-        p = &pending_rewrites[pending_rewrite_count++];
-        p->offset = open_offset;
-    }
-    p->line = open_text;
-    line_edited = 1;
+    if (open_mode == kModeNew)
+        hold_new_line(open_text);
+    else
+        hold_rewrite(open_offset, open_text);
 }
-
 
 // Draws the open text over its row of the panel (it differs from the file's
 // when an unsaved edit is taken up again) and leaves the cursor where it was.
@@ -128,24 +104,107 @@ void reopen() {
         open_combo();
 }
 
-void report_seek_failure() {
-    open_message_window();
-    out_text("Error seeking xcombosptr");
-    wait_for_key();
-    flush_keys();
-    report_save_problem("Error seeking xcombosptr");
+// The panel's cursor: window rows 1-19 (line n at row 2n - 1), columns 1-40
+// (screen column 79).
+constexpr int kPanelLastRow = 2 * COMBO_SLOTS - 1, kPanelLastColumn = 40;
+
+// A click while the panel waits for a key: EXIT and the page buttons act as
+// their keys; a click on a line puts the cursor there and opens it, and one on
+// the gap row above a line picks that line. Rows 22-23 would be a line 11
+// that has no slot: they give line 10.
+void panel_click(ZoneId zone) {
+    if (zone == CMD_EXIT) {
+        unread_key(KEY_ESC);
+    } else if (zone == ZONE_PAGE_UP) {
+        unread_key(SCAN_PAGE_UP);
+    } else if (zone == ZONE_PAGE_DOWN) {
+        unread_key(SCAN_PAGE_DOWN);
+    } else if (zone >= ZONE_PANEL && zone < ZONE_PAGE_UP) {
+        int row = (pointer_row / 2) * 2 - 1;
+        int col = int(pointer_column) - 39;
+        if (row < 1) row = 1;
+        if (row > kPanelLastRow) row = kPanelLastRow;
+        if (col < 1) col = 1;
+        if (col > kPanelLastColumn) col = kPanelLastColumn;
+        text_cursor(false);
+        mouse_hide();
+        text_position(row, col);
+        read_back_combo_position();
+        text_cursor(true);
+        mouse_move(pointer_x, pointer_y + 32);
+        mouse_show();
+        unread_key(KEY_ENTER);
+    }
 }
 
-// Plans the header line a new tlcombos.dat starts with, and its index entry
-// at entry_at of tlcombos.dex.
-void plan_header(long entry_at) {
-    const ComboRecord header = combos_header_line();
-    save_plan("tlcombos.dat", 0, &header, sizeof header);
-    const ComboIndexEntry combodex{0, header.indexer};
-    save_plan("tlcombos.dex", entry_at, &combodex, sizeof combodex);
+// Up and Down move the cursor a line, the Page keys turn the page. The key's
+// code alone is read, so the letters with the same codes act alike.
+void move_panel_cursor(int key) {
+    switch (key) {
+    case SCAN_UP:
+        if (combo_row >= 3) combo_row -= 2;
+        text_position(combo_row, combo_column);
+        break;
+    case SCAN_DOWN:
+        if (combo_row <= kPanelLastRow - 2) combo_row += 2;
+        text_position(combo_row, combo_column);
+        break;
+    case SCAN_PAGE_UP:
+    case SCAN_PAGE_DOWN:
+        if (key == SCAN_PAGE_UP ? combo_page <= COMBO_PAGES - 2 : combo_page >= 1) {
+            combo_page = int16_t(combo_page + (key == SCAN_PAGE_UP ? 1 : -1));
+            text_position(1, 1);
+            text_cursor(false);
+            show_combo_page(combo_page);
+            text_cursor(true);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
+
+void browse_combos() {
+    current_zone = ZONE_NONE;
+    combo_saved = 1;
+    flush_keys();
+    text_position(1, 1);
+    read_back_combo_position();
+    text_color(COLOR_WHITE);
+    text_cursor(true);
+    zone_fill(1, 2, 38, 20, ZONE_BACKGROUND);
+
+    bool escaped = false;
+    int key = 0;
+    do {
+        wait_for_key_or_click(panel_click);
+        key = read_key();
+        if (key == 0) key = read_key();
+        current_zone = ZONE_NONE;
+        if (key == KEY_ESC) {
+            key = KEY_ENTER;
+            escaped = true;
+        } else if (key != KEY_ENTER) {
+            move_panel_cursor(key);
+        }
+        read_back_combo_position();
+        combo_line = int16_t((combo_row + 1) / 2);
+    } while (key != KEY_ENTER);
+
+    text_color(COLOR_LIGHT_RED);
+    text_cursor(false);
+    if (escaped) {
+        clear_upper_work();
+        message_window_text();
+        return;
+    }
+    draw_lookup_button();
+    text_color(COLOR_LIGHT_RED);
+    text_position(combo_row, combo_column);
+    reopen();  // no edit is open here: the row decides
+}
 
 // A new line on a row below the listed ones. A new line that waits unsaved is
 // taken up again rather than dropped, so that a second visit cannot lose it.
@@ -154,8 +213,8 @@ void open_new_combo() {
         open_offset = -1;
         open_page = combo_page;
         open_line = combo_line;
-        if (new_line == 1) {
-            open_text = pending_new;
+        if (const ComboRecord* held = held_new_line()) {
+            open_text = *held;
             redraw_open_line();
         } else {
             open_text.indexer = current_offset;
@@ -179,8 +238,8 @@ void open_combo() {
         open_offset = offset;
         open_page = combo_page;
         open_line = combo_line;
-        if (const PendingRewrite* p = find_rewrite(offset)) {
-            open_text = p->line;
+        if (const ComboRecord* held = held_rewrite(offset)) {
+            open_text = *held;
             redraw_open_line();
         } else {
             ComboRecord combos;
@@ -205,7 +264,7 @@ struct LineEdit {
 };
 
 void save_from_line_editor() {
-    command_save();
+    save_edits();
     current_zone = ZONE_NONE;
     combo_saved = 1;
     clear_upper_work();
@@ -453,76 +512,6 @@ void end_combo_lookup() {
     reopen();
 }
 
-// Plans appending the waiting new line to tlcombos.dat and its entry to
-// tlcombos.dex; the commit writes both or neither.
-void append_combo() {
-    ComboRecord combos = pending_new;
-    const int32_t owner = combos.indexer;
-    new_line = 0;
-    combo_saved = 1;
-    selected_offset = current_offset;
-    if (!tl_valid_offset(xcharfileptr, owner, sizeof(CharacterRecord))) {
-        // A damaged index can name an owner that is no record: such a line
-        // could never be listed.
-        report_save_problem("The line names no record of the database: it was not added.");
-        return;
-    }
-    const long lines = tl_length(xcombosptr), entries = tl_length(xcombodexptr);
-    if (lines < 0 || entries < 0) {
-        report_save_problem("Error seeking xcombosptr");
-        return;
-    }
-    // A torn last line or index entry (a write cut short before these saves
-    // were whole) is cut off: the new ones take its place, on their grids.
-    long at = lines - lines % kLine;
-    const long entry_at = entries - entries % long(sizeof(ComboIndexEntry));
-    if (at != lines || entry_at != entries)
-        report_save_notice("A torn line at the end of the compound words was cut off.");
-    long entry = entry_at;
-    if (at == 0) {
-        plan_header(entry);
-        at = kLine;
-        entry += long(sizeof(ComboIndexEntry));
-    }
-    // Every line's offset is an int32 in the index (combodexoffset).
-    if (at > INT32_MAX) {
-        report_save_problem("The compound-word file is full (2 GiB)");
-        return;
-    }
-    save_plan("tlcombos.dat", at, &combos, sizeof combos);
-    const ComboIndexEntry combodex{int32_t(at), owner};
-    save_plan("tlcombos.dex", entry, &combodex, sizeof combodex);
-}
-
-void start_combos_file() {
-    if (!xcombosptr || tl_size(xcombosptr) != 0) return;
-    save_begin();
-    // An index that is not empty does not fit an empty file either way: the
-    // start-up check reports it, and tlredex mends it.
-    if (tl_size(xcombodexptr) != 0) return;
-    plan_header(0);
-    // Nothing is lost if this fails: the first word added writes the header.
-    save_commit(nullptr);
-    refresh_data_files();
-}
-
-// Plans writing each waiting edited line back over the line it was opened
-// from; a line that no longer lies inside the file is reported and skipped.
-void rewrite_combo() {
-    for (int i = 0; line_edited == 1 && i < pending_rewrite_count; ++i) {
-        const PendingRewrite& w = pending_rewrites[i];
-        if (!tl_valid_offset(xcombosrwptr, w.offset, sizeof w.line)) {
-            report_seek_failure();
-            continue;
-        }
-        save_plan("tlcombos.dat", w.offset, &w.line, sizeof w.line);
-    }
-    pending_rewrite_count = 0;
-    combo_saved = 1;
-    line_edited = 0;
-    combo_list_mode = 0;
-}
-
 void comboedit_reset() {
     std::memset(&combo_resume, 0, sizeof combo_resume);
     std::memset(&open_text, 0, sizeof open_text);
@@ -532,7 +521,4 @@ void comboedit_reset() {
     open_line = 0;
     open_row = 1;
     open_column = 1;
-    std::memset(&pending_new, 0, sizeof pending_new);
-    std::memset(pending_rewrites, 0, sizeof pending_rewrites);
-    pending_rewrite_count = 0;
 }

@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The compound-word line editor and the writing of lines.
+// The compound-word line editor: the cursor over the panel, and one line of
+// it typed over in place. What it changes waits for the save (entry/save.h).
 #pragma once
-#include <cstdint>
 
-#include "data/records.h"
-
-// The line editor's state kept across a lookup started from it.
-struct ComboResume {
-    int16_t column, row, line, page;
-    RecordOffset owner;
-    uint8_t combotext[40];
-};
-extern ComboResume combo_resume;
-
+// The cursor loop over the panel that show_combo_page(0) has just drawn. Enter
+// (or a click on a line) hands the line under the cursor to the line editor:
+// a listed line to open_combo, a row below the list to open_new_combo. ESC, or
+// a click on EXIT, removes the panel; the list context stays 'b', so the page
+// keys of the main loop bring the panel back.
+void browse_combos();
 void open_new_combo();
 void open_combo();
 int edit_combo_line(int mode);  // 1 new line, 2 listed line; 1 = a lookup was asked for
 void start_combo_lookup();
 void end_combo_lookup();
-void append_combo();
-void rewrite_combo();
-// At start-up: an empty tlcombos.dat (one just made) gets its header line
-// and the line's index entry, as tlredex writes them.
-void start_combos_file();
 
 void comboedit_reset();

@@ -10,11 +10,8 @@
 #include "data/fileio.h"
 #include "data/gbtext.h"
 #include "data/streams.h"
-#include "entry/comboedit.h"
-#include "entry/edit.h"
 #include "lookup/search.h"
 #include "ui/glyphs.h"
-#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/platform.h"
 #include "ui/screen.h"
@@ -32,8 +29,6 @@ constexpr int kMaxLines = COMBO_PAGES * COMBO_SLOTS;
 // so next_zone_id never passes 120 and the result grid beside the panel always
 // starts inside the range the dispatcher can tell apart from panel cells.
 constexpr int kCodeLimit = ZONE_FIRST_DYNAMIC + 100;
-constexpr int kLastCursorRow = 2 * COMBO_SLOTS - 1;  // window row of line 10
-constexpr int kLastCursorColumn = 40;           // window column of screen column 79
 
 // A cell of a result grid (a zone from 20 up) in the work area left of the panel.
 bool result_grid_beside_panel() {
@@ -172,114 +167,6 @@ void draw_combo_line() {
     combo_row += 2;
     combo_column = 1;
     text_position(combo_row, 1);
-}
-
-namespace {
-
-// A click while the panel waits for a key: EXIT and the page buttons act as
-// their keys; a click on a line puts the cursor there and opens it, and one on
-// the gap row above a line picks that line. Rows 22-23 would be a line 11
-// that has no slot: they give line 10.
-void panel_click(ZoneId zone) {
-    if (zone == CMD_EXIT) {
-        unread_key(KEY_ESC);
-    } else if (zone == ZONE_PAGE_UP) {
-        unread_key(SCAN_PAGE_UP);
-    } else if (zone == ZONE_PAGE_DOWN) {
-        unread_key(SCAN_PAGE_DOWN);
-    } else if (zone >= ZONE_PANEL && zone < ZONE_PAGE_UP) {
-        int row = (pointer_row / 2) * 2 - 1;
-        int col = int(pointer_column) - 39;
-        if (row < 1) row = 1;
-        if (row > kLastCursorRow) row = kLastCursorRow;
-        if (col < 1) col = 1;
-        if (col > kLastCursorColumn) col = kLastCursorColumn;
-        text_cursor(false);
-        mouse_hide();
-        text_position(row, col);
-        read_back_combo_position();
-        text_cursor(true);
-        mouse_move(pointer_x, pointer_y + 32);
-        mouse_show();
-        unread_key(KEY_ENTER);
-    }
-}
-
-// Up and Down move the cursor a line, the Page keys turn the page. The key's
-// code alone is read, so the letters with the same codes act alike.
-void move_panel_cursor(int key) {
-    switch (key) {
-    case SCAN_UP:
-        if (combo_row >= 3) combo_row -= 2;
-        text_position(combo_row, combo_column);
-        break;
-    case SCAN_DOWN:
-        if (combo_row <= kLastCursorRow - 2) combo_row += 2;
-        text_position(combo_row, combo_column);
-        break;
-    case SCAN_PAGE_UP:
-    case SCAN_PAGE_DOWN:
-        if (key == SCAN_PAGE_UP ? combo_page <= COMBO_PAGES - 2 : combo_page >= 1) {
-            combo_page = int16_t(combo_page + (key == SCAN_PAGE_UP ? 1 : -1));
-            text_position(1, 1);
-            text_cursor(false);
-            show_combo_page(combo_page);
-            text_cursor(true);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-}  // namespace
-
-// The cursor loop over the panel that show_combo_page(0) has just drawn. Enter
-// (or a click on a line) hands the line under the cursor to the line editor:
-// a listed line to open_combo, a row below the list to open_new_combo. ESC, or
-// a click on EXIT, removes the panel; the list context stays 'b', so the page
-// keys of the main loop bring the panel back.
-void browse_combos() {
-    current_zone = ZONE_NONE;
-    combo_saved = 1;
-    flush_keys();
-    text_position(1, 1);
-    read_back_combo_position();
-    text_color(COLOR_WHITE);
-    text_cursor(true);
-    zone_fill(1, 2, 38, 20, ZONE_BACKGROUND);
-
-    bool escaped = false;
-    int key = 0;
-    do {
-        wait_for_key_or_click(panel_click);
-        key = read_key();
-        if (key == 0) key = read_key();
-        current_zone = ZONE_NONE;
-        if (key == KEY_ESC) {
-            key = KEY_ENTER;
-            escaped = true;
-        } else if (key != KEY_ENTER) {
-            move_panel_cursor(key);
-        }
-        read_back_combo_position();
-        combo_line = int16_t((combo_row + 1) / 2);
-    } while (key != KEY_ENTER);
-
-    text_color(COLOR_LIGHT_RED);
-    text_cursor(false);
-    if (escaped) {
-        clear_upper_work();
-        message_window_text();
-        return;
-    }
-    draw_lookup_button();
-    text_color(COLOR_LIGHT_RED);
-    text_position(combo_row, combo_column);
-    if (combo_page * COMBO_SLOTS + combo_line > combo_count)
-        open_new_combo();
-    else
-        open_combo();
 }
 
 void combos_reset() {

@@ -24,7 +24,6 @@ void draw_combo_panel(int colour);
 void show_combo_page(int16_t page);
 void draw_combo_line();
 void draw_lookup_button();  // "[Lookup]", zone CMD_LOOKUP, in the panel's text window
-void browse_combos();
 
 // combo_row, combo_column := the text position read back.
 void read_back_combo_position();

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/scan/find.h"
 #include "ui/keys.h"
 #include "ui/linereader.h"
@@ -97,7 +97,7 @@ void edit_fields() {
             if (zone == CMD_EXIT) {
                 unread_key(KEY_ESC);
             } else if (zone == CMD_SAVE) {
-                command_save();
+                save_edits();
                 current_zone = ZONE_NONE;
                 unread_key(KEY_ESC);
             }
@@ -116,7 +116,7 @@ void edit_fields() {
         case KEY_ESC:
             break;
         case alt_scan('A'):
-            command_save();
+            save_edits();
             current_zone = ZONE_NONE;
             break;
         case SCAN_LEFT:

@@ -4,6 +4,7 @@
 // page looked up, and the panel browsed and a line opened in the editor.
 #include <cstring>
 
+#include "entry/comboedit.h"
 #include "entry/combos.h"
 #include "fuzz/harness.h"
 #include "lookup/search.h"

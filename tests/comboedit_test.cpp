@@ -10,12 +10,13 @@
 #include "app/loop.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {
@@ -145,6 +146,10 @@ TEST_F(LineEditor, TwoByteCharacters) {
          de + "x a" + de, 0},
         {"Left steps over a character onto its first byte", line, 5, [] { script_ext(75); script_text("x"); },
          de + "x a" + de, 0},
+        {"two Lefts over two characters land on the first", line, 5,
+         [] { script_ext(75); script_ext(75); script_text("x"); }, "x " + hen + "a" + de, 0},
+        {"two Lefts from past a character land on the letter before it", line, 8,
+         [] { script_ext(75); script_ext(75); script_text("x"); }, de + hen + "x" + de, 0},
         {"[Write] over the first byte replaces the character", line, 1, [] { script_alt('w'); },
          da_code + hen + "a" + de, 0},
         {"[Write] over the second byte replaces the character", line, 2, [] { script_alt('w'); },

@@ -11,14 +11,15 @@
 
 #include "app/loop.h"
 #include "data/fileio.h"
+#include "entry/comboedit.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
 #include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

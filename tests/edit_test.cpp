@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@
 #include "data/fileio.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
 #include "tests/support/lookup_support.h"
@@ -24,6 +25,7 @@
 #include "tlredex/redex.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {
@@ -217,6 +219,39 @@ TEST_F(Edit, SaveChangesOnlyTheRecordAndItsEntries) {
         expect_files(want, c.name);
         EXPECT_EQ(headless_beeps() - beeps, c.beeps) << c.name;
         EXPECT_EQ(record_modified, 0) << c.name;
+    }
+}
+
+// A pinyin the field refuses, typed over zhong, is read again from the
+// field's start: what the save writes is the pinyin accepted then, whole, with
+// nothing of the refused text or of the old value after it.
+TEST_F(Edit, RefusedPinyinOverALongerValue) {
+    const RecordOffset zhong = standard_offset(0xD6D0);
+    struct Case { const char* name; const char* typed; const char* saved; };
+    const Case cases[] = {
+        {"a shorter pinyin accepted after the refused one", "ab1\rli\r", "li"},
+        {"an empty field accepted after the refused one", "zhon9\r\r", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_standard_fixture();
+        Files want = dictionary_snapshot();
+        CharacterRecord r = record_in(want["tarnelo3.dat"], zhong);
+        std::memset(r.char_pinyin, 0, sizeof r.char_pinyin);
+        std::memcpy(r.char_pinyin, c.saved, std::strlen(c.saved));
+        expect_record_saved(want, zhong, r, false);
+        open_edit_menu(zhong);
+        const int beeps = headless_beeps();
+        script_alt('t');
+        script_key(9);
+        type(c.typed);
+        script_key(27);
+        script_alt('a');
+        run_main_loop();
+        EXPECT_EQ(headless_beeps() - beeps, 1);
+        expect_files(want, c.name);
+        // The entry drawn again after the save shows the pinyin saved, alone.
+        EXPECT_EQ(screen_row(27).substr(22, 6), (c.saved + std::string(6, ' ')).substr(0, 6));
     }
 }
 
@@ -557,6 +592,38 @@ TEST_F(Edit, RewriteWhoseCommitCannotStartWritesNothing) {
         expect_files(before, "nothing written");
         EXPECT_NE(screen_row(30).find(c.says), std::string::npos) << screen_row(30);
         EXPECT_EQ(line_edited, 0);
+    }
+}
+
+// A file the commit cannot open (here a directory has taken its name since the
+// start) is told as such, with the cause, and nothing is written anywhere.
+TEST_F(Edit, CommitThatCannotOpenAFileSaysSoAndWritesNothing) {
+    const RecordOffset da = standard_offset(0xB4F3);
+    struct Case { const char* name; const char* file; std::function<void()> input; };
+    const Case cases[] = {
+        {"a listed line rewritten", "tlcombos.dat",
+         [] { script_alt('b'); script_ext(80); enter(); type("X"); enter(); }},
+        {"a record and its index entries", "tlrad.idx",
+         [] { script_alt('t'); type("5"); enter(); script_key(27); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_standard_fixture();
+        write_combos({make_combo(-1, "header"), make_combo(da, "first"), make_combo(da, "second")});
+        const Files before = dictionary_snapshot();
+        open_edit_menu(da);
+        c.input();
+        run_main_loop();
+        const std::string kept = std::string(c.file) + ".kept";
+        ASSERT_EQ(std::rename(c.file, kept.c_str()), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(c.file));
+        script_alt('a');
+        run_main_loop();
+        EXPECT_EQ(screen_row(30), "  Can't open " + std::string(c.file) + ": Is a directory; nothing was saved.");
+        close_data_files();
+        std::filesystem::remove(c.file);
+        ASSERT_EQ(std::rename(kept.c_str(), c.file), 0);
+        expect_files(before, c.name);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "entry/edit.h"
 #include "lookup/entryview.h"
 #include "lookup/search.h"
 #include "tests/support/fixture.h"
@@ -15,6 +14,7 @@
 #include "tests/support/session.h"
 #include "ui/headless.h"
 #include "ui/platform.h"
+#include "ui/screen.h"
 #include "ui/zones.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "data/fileio.h"
 #include "data/journal.h"
 #include "data/streams.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/strokes.h"
 #include "tests/support/as_user.h"
 #include "tests/support/fixture.h"

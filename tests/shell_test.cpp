@@ -9,7 +9,7 @@
 #include "data/indexcheck.h"
 #include "data/streams.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
 #include "tests/support/fixture.h"

@@ -11,7 +11,7 @@
 #include "data/streams.h"
 #include "entry/comboedit.h"
 #include "entry/combos.h"
-#include "entry/edit.h"
+#include "entry/save.h"
 #include "lookup/radicals.h"
 #include "lookup/search.h"
 #include "lookup/strokes.h"
@@ -27,12 +27,11 @@ void reset_program_state() {
     mouse_reset_state();
     linereader_reset();
     screen_reset();
-    startup_reset();
     strokes_reset();
     search_reset();
     radicals_reset();
     combos_reset();
-    edit_reset();
+    save_reset();
     comboedit_reset();
     journal_reset();
     close_data_files();
