@@ -535,8 +535,8 @@ TEST(Tlredex, CheckComparesEveryIndexAndChangesNothing) {
     }
 }
 
-// Arguments other than --check and --help are refused with the usage, and
-// nothing is rebuilt.
+// Arguments other than the options (--check, --quick-check, --help,
+// --version) are refused with the usage, and nothing is rebuilt.
 TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
     struct Case {
         std::vector<const char*> args;
@@ -546,6 +546,8 @@ TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
     const std::string usage = "usage: tlredex [--check | --quick-check]\n";
     const Case cases[] = {
         {{"--help"}, 0, usage},
+        {{"--version"}, 0, "tlredex " TL_VERSION "\n"},
+        {{"--version", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
         {{"--bogus"}, 2, "tlredex: unexpected argument '--bogus'\n" + usage},
         {{"--check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
         {{"--quick-check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},

@@ -519,6 +519,7 @@ void usage() {
         "  --quick-check  the check tarnelo makes at start: the stamp of the last\n"
         "           rebuild, else the lengths (and the contents, for a small dictionary)\n"
         "  --help   show this text\n"
+        "  --version  show the version\n"
         "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n");
 }
 
@@ -669,6 +670,7 @@ int tlredex_main(int argc, char** argv) {
     const bool check = std::strcmp(argv[1], "--check") == 0;
     const bool quick = std::strcmp(argv[1], "--quick-check") == 0;
     const bool help = std::strcmp(argv[1], "--help") == 0;
+    const bool version = std::strcmp(argv[1], "--version") == 0;
     if (argc == 2 && check) return tlredex_check();
     if (argc == 2 && quick) return tlredex_quick_check();
     if (argc == 2 && help) {
@@ -676,7 +678,12 @@ int tlredex_main(int argc, char** argv) {
         std::fflush(stdout);
         return kStatusDone;
     }
-    std::printf("tlredex: unexpected argument '%s'\n", check || quick || help ? argv[2] : argv[1]);
+    if (argc == 2 && version) {
+        std::printf("tlredex %s\n", TL_VERSION);
+        std::fflush(stdout);
+        return kStatusDone;
+    }
+    std::printf("tlredex: unexpected argument '%s'\n", check || quick || help || version ? argv[2] : argv[1]);
     usage();
     std::fflush(stdout);
     return kStatusUsage;
