@@ -90,7 +90,9 @@ TEST(Tlfind, LookupsOnTheStandardFixture) {
 TEST(Tlfind, TroubleIsStatusTwo) {
     struct Case {
         std::vector<std::string> args;
-        const char* prepare;  // a file to remove or shorten first: "-NAME" removes, "<NAME" drops a byte
+        // A file to change first: "-NAME" removes it, "<NAME" drops its last
+        // byte, "^NAME" changes its last byte.
+        const char* prepare;
         std::string says;
     };
     const Case cases[] = {
@@ -107,6 +109,8 @@ TEST(Tlfind, TroubleIsStatusTwo) {
         {{"--pinyin", "hao", "--limit", "0"}, "", "--limit needs a number of records"},
         {{"--pinyin", "hao"}, "-tlpy.idx", "to make the indexes"},
         {{"--count", "3"}, "<tlsc.idx", "tlsc.idx does not fit its data file: run tlredex"},
+        // Of the right length, but not what a rebuild writes: a coffset changed.
+        {{"--pinyin", "hao"}, "^tlpy.idx", "tlpy.idx does not fit its data file: run tlredex"},
         {{"--gb", "bac3"}, "-tarnelo3.dat", "cannot read"},
     };
     for (const Case& c : cases) {
@@ -115,6 +119,11 @@ TEST(Tlfind, TroubleIsStatusTwo) {
         const std::string p = c.prepare;
         if (!p.empty() && p[0] == '-') std::filesystem::remove(p.substr(1));
         if (!p.empty() && p[0] == '<') std::filesystem::resize_file(p.substr(1), std::filesystem::file_size(p.substr(1)) - 1);
+        if (!p.empty() && p[0] == '^') {
+            std::string bytes = read_file(p.substr(1));
+            bytes.back() = char(bytes.back() ^ 0x01);
+            write_file(p.substr(1), bytes);
+        }
         const auto before = std::filesystem::last_write_time("tlcombos.dat");
         std::vector<std::string> args = {"-d", dir.path()};
         args.insert(args.end(), c.args.begin(), c.args.end());
