@@ -187,6 +187,15 @@ void source_failed(const char* source) {
         if (std::strcmp(ix.source, source) == 0) give_up(ix, nullptr, 0);
 }
 
+// Whether an index made from source is still being written: once none is,
+// the pass stops reading (a large database on a full disk would otherwise be
+// read to its end for nothing).
+bool writing_from(const char* source) {
+    for (const Index& ix : indexes)
+        if (!ix.failed && std::strcmp(ix.source, source) == 0) return true;
+    return false;
+}
+
 // Writes the bytes of n gathered entries of an index.
 void put_entries(Index& ix, const void* block, size_t size, size_t n) {
     if (n == 0 || ix.failed) return;
@@ -263,7 +272,9 @@ bool combo_pass() {
         e.coffset = combos.indexer;
         e.combodexoffset = int32_t(count * int64_t(sizeof combos));
         ++count;
-        if (batched == kBatch) put_combo_block();
+        if (batched < kBatch) continue;
+        put_combo_block();
+        if (!writing_from("tlcombos.dat")) return true;
     }
     if (!std::feof(xcombosptr)) {
         read_failed("error reading combos file", "tlcombos.dat");
@@ -301,7 +312,9 @@ bool character_pass() {
         // and copying them whole would stall every copy.
         make_index_entries(character, idxoffset, sc_block[batched], rad_block[batched], py_block[batched],
                            gb_block[batched]);
-        if (++batched == kBatch) put_character_blocks();
+        if (++batched < kBatch) continue;
+        put_character_blocks();
+        if (!writing_from("tarnelo3.dat")) return true;
     }
     if (!std::feof(xcharfileptr)) {
         read_failed("error reading characters file", "tarnelo3.dat");
