@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -16,14 +17,33 @@
 
 const char* const kIndexNames[5] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
 
-const EntryLayout kStrokeEntryLayout{sizeof(StrokeIndexEntry), 0, 0};
-const EntryLayout kRadicalEntryLayout{sizeof(RadicalIndexEntry), 0, 0};
-const EntryLayout kPinyinEntryLayout{sizeof(PinyinIndexEntry), sizeof PinyinIndexEntry::pinyin,
-                                     offsetof(PinyinIndexEntry, coffset)};
-const EntryLayout kGbEntryLayout{sizeof(GbIndexEntry), sizeof GbIndexEntry::gbcode, offsetof(GbIndexEntry, coffset)};
-const EntryLayout kComboEntryLayout{sizeof(ComboIndexEntry), 0, 0};
+bool IndexComparison::all_fit() const {
+    for (IndexFit f : fit)
+        if (f != INDEX_FITS && f != INDEX_NOT_ASKED) return false;
+    return true;
+}
 
-bool index_entries_agree(const EntryLayout& layout, const void* got, const void* want, size_t n) {
+namespace {
+
+// Where an index entry's meaning lies: a NUL-terminated key of key_width
+// bytes at offset 0 (0: no key), read up to its NUL; a filler up to fixed_at;
+// from fixed_at to the end of the entry, integers compared whole. Bytes
+// after the key's NUL and the filler carry no meaning (a rebuild writes them
+// as zeros, a save may not).
+struct EntryLayout {
+    size_t size, key_width, fixed_at;
+};
+const EntryLayout kLayouts[INDEX_COUNT] = {
+    {sizeof(StrokeIndexEntry), 0, 0},
+    {sizeof(RadicalIndexEntry), 0, 0},
+    {sizeof(PinyinIndexEntry), sizeof PinyinIndexEntry::pinyin, offsetof(PinyinIndexEntry, coffset)},
+    {sizeof(GbIndexEntry), sizeof GbIndexEntry::gbcode, offsetof(GbIndexEntry, coffset)},
+    {sizeof(ComboIndexEntry), 0, 0},
+};
+
+// Whether n entries of an index (got) say what a rebuild writes (want) in
+// every byte that carries meaning.
+bool entries_agree(const EntryLayout& layout, const void* got, const void* want, size_t n) {
     const auto* g = static_cast<const uint8_t*>(got);
     const auto* w = static_cast<const uint8_t*>(want);
     // Nearly always the bytes are all equal; only a difference is looked at
@@ -40,29 +60,142 @@ bool index_entries_agree(const EntryLayout& layout, const void* got, const void*
     return true;
 }
 
-namespace {
+bool from_combos(int index) { return index == INDEX_COMBODEX; }
+size_t record_size(int index) { return from_combos(index) ? sizeof(ComboRecord) : sizeof(CharacterRecord); }
+
+// The length a rebuild gives index from a data file of source_size bytes:
+// one entry per whole record.
+int64_t index_length(int index, int64_t source_size) {
+    return source_size / int64_t(record_size(index)) * int64_t(kLayouts[index].size);
+}
+
+std::string in_dir(const std::string& dir, const char* name) {
+    return dir.empty() || dir == "." ? std::string(name) : dir + "/" + name;
+}
+
+// ---- The comparison ----
+
+// A data file being compared with its indexes: an open stream, or bytes in
+// memory (the header line that stands for a missing tlcombos.dat).
+struct Source {
+    FILE* f = nullptr;
+    const void* bytes = nullptr;
+    int64_t size = 0;
+    SourceFit fit = SOURCE_READ;
+    int cause = 0;
+};
+
+// Opens the data file path; a missing one is read as the bytes of
+// stand_in when given.
+void open_source(Source& s, const std::string& path, size_t record, const void* stand_in, size_t stand_in_size) {
+    s.f = tl_open(path.c_str(), "rb");
+    if (!s.f && stand_in && errno == ENOENT) {
+        s.bytes = stand_in;
+        s.size = int64_t(stand_in_size);
+        return;
+    }
+    if (!s.f) {
+        s.fit = SOURCE_UNOPENED;
+        s.cause = errno;
+        return;
+    }
+    s.size = tl_size(s.f);
+    if (s.size < 0) {
+        s.fit = SOURCE_READ_FAILED;
+        s.cause = errno;
+    } else if (s.size / int64_t(record) > records_within_offset_limit(record)) {
+        s.fit = SOURCE_TOO_LARGE;
+    }
+}
+
+// Reads n bytes at offset at of the source: the bytes delivered, -1 (errno
+// set) when the read fails.
+long read_source(const Source& s, void* buf, size_t n, int64_t at) {
+    if (s.f) return tl_pread(s.f, buf, n, at);
+    const int64_t have = at < s.size ? std::min(int64_t(n), s.size - at) : 0;
+    std::memcpy(buf, static_cast<const uint8_t*>(s.bytes) + at, size_t(have));
+    return long(have);
+}
+
+constexpr size_t kBlock = 4096;  // records or lines compared at a time
+
+// What a rebuild writes for n records of a data file, the first of them
+// record number first, into one block per index made from it.
+using MakeEntries = void (*)(const uint8_t* records, size_t n, int64_t first, void* const want[]);
+
+void make_character_entries(const uint8_t* records, size_t n, int64_t first, void* const want[]) {
+    const auto* r = reinterpret_cast<const CharacterRecord*>(records);
+    auto* sc = static_cast<StrokeIndexEntry*>(want[INDEX_SC]);
+    auto* rad = static_cast<RadicalIndexEntry*>(want[INDEX_RAD]);
+    auto* py = static_cast<PinyinIndexEntry*>(want[INDEX_PY]);
+    auto* gb = static_cast<GbIndexEntry*>(want[INDEX_GB]);
+    for (size_t k = 0; k < n; ++k)
+        make_index_entries(r[k], RecordOffset((first + int64_t(k)) * int64_t(sizeof r[k])), sc[k], rad[k], py[k],
+                           gb[k]);
+}
+
+void make_combo_entries(const uint8_t* records, size_t n, int64_t first, void* const want[]) {
+    const auto* line = reinterpret_cast<const ComboRecord*>(records);
+    auto* dex = static_cast<ComboIndexEntry*>(want[INDEX_COMBODEX]);
+    for (size_t k = 0; k < n; ++k)
+        dex[k] = ComboIndexEntry{int32_t((first + int64_t(k)) * int64_t(sizeof line[k])), line[k].indexer};
+}
+
+// Compares, a block at a time, the indexes first..last (made from the
+// source), those not yet found wanting, with what make gives of the
+// source's records; stops when none is left to compare.
+void compare_contents(Source& s, int first, int last, MakeEntries make, FILE* const index[], IndexComparison& c) {
+    static uint8_t records[kBlock * sizeof(CharacterRecord)];
+    static uint8_t want[INDEX_COUNT][kBlock * sizeof(PinyinIndexEntry)];  // the widest entry
+    static uint8_t got[kBlock * sizeof(PinyinIndexEntry)];
+    void* const wants[INDEX_COUNT] = {want[0], want[1], want[2], want[3], want[4]};
+    const size_t record = record_size(first);
+    const int64_t total = s.size / int64_t(record);
+    auto comparing = [&] {
+        for (int i = first; i <= last; ++i)
+            if (c.fit[i] == INDEX_FITS) return true;
+        return false;
+    };
+    for (int64_t done = 0; done < total && comparing();) {
+        const size_t n = size_t(std::min(int64_t(kBlock), total - done));
+        const long read = read_source(s, records, n * record, done * int64_t(record));
+        for (int i = first; i <= last && read != long(n * record); ++i) {
+            if (c.fit[i] != INDEX_FITS) continue;
+            // A failed read leaves the indexes unchecked; a data file that
+            // ended early (it shrank meanwhile) is shorter than its indexes.
+            c.fit[i] = read < 0 ? INDEX_UNCHECKED : INDEX_DIFFERS;
+        }
+        if (read < 0) {
+            s.fit = SOURCE_READ_FAILED;
+            s.cause = errno;
+        }
+        if (read != long(n * record)) return;
+        make(records, n, done, wants);
+        for (int i = first; i <= last; ++i) {
+            if (c.fit[i] != INDEX_FITS) continue;
+            const size_t bytes = n * kLayouts[i].size;
+            const long have = tl_pread(index[i], got, bytes, done * int64_t(kLayouts[i].size));
+            if (have < 0) {
+                c.fit[i] = INDEX_UNREADABLE;
+                c.cause[i] = errno;
+            } else if (size_t(have) != bytes || !entries_agree(kLayouts[i], got, want[i], n)) {
+                c.fit[i] = INDEX_DIFFERS;
+            }
+        }
+        done += int64_t(n);
+    }
+}
 
 constexpr char kStampName[] = "tlindex.stm";
 constexpr char kStampTemp[] = ".tlindex.stm.XXXXXX";  // tlredex removes one a crash left
 constexpr size_t kStampMax = 4096;                    // a stamp is about 400 bytes
 
-// The files a stamp names; the data files first, then the indexes.
-struct Stamped {
-    const char* name;
-    size_t entry;       // index: its entry size; data file: 0
-    size_t per;         // index: the record size of its data file
-    bool from_combos;   // index made from tlcombos.dat
-};
-const Stamped kStamped[] = {
-    {"tarnelo3.dat", 0, 0, false},
-    {"tlcombos.dat", 0, 0, true},
-    {"tlsc.idx", sizeof(StrokeIndexEntry), sizeof(CharacterRecord), false},
-    {"tlrad.idx", sizeof(RadicalIndexEntry), sizeof(CharacterRecord), false},
-    {"tlpy.idx", sizeof(PinyinIndexEntry), sizeof(CharacterRecord), false},
-    {"tlgb.idx", sizeof(GbIndexEntry), sizeof(CharacterRecord), false},
-    {"tlcombos.dex", sizeof(ComboIndexEntry), sizeof(ComboRecord), true},
-};
+// The files a stamp names: the two data files, then the five indexes in
+// the order of kIndexNames.
+const char* const kStamped[] = {"tarnelo3.dat", "tlcombos.dat", "tlsc.idx", "tlrad.idx",
+                                "tlpy.idx",     "tlgb.idx",     "tlcombos.dex"};
 constexpr size_t kStampedCount = sizeof kStamped / sizeof kStamped[0];
+constexpr size_t kFirstIndex = 2;
 
 // The start-up found the indexes fitting by their stamp or their contents:
 // a complete save keeps them fitting, and may renew the stamp.
@@ -80,21 +213,11 @@ struct Now {
     int64_t size(size_t i) const { return there[i] ? int64_t(st[i].st_size) : -1; }
 };
 
-Now look_now() {
+Now look_now(const std::string& dir) {
     Now now{};
     for (size_t i = 0; i < kStampedCount; ++i)
-        now.there[i] = stat(kStamped[i].name, &now.st[i]) == 0 && S_ISREG(now.st[i].st_mode);
+        now.there[i] = stat(in_dir(dir, kStamped[i]).c_str(), &now.st[i]) == 0 && S_ISREG(now.st[i].st_mode);
     return now;
-}
-
-// Whether index i holds one entry per record of its data file; a missing
-// tlcombos.dat has no lines, a missing tarnelo3.dat fits no index.
-bool length_fits(const Now& now, size_t i) {
-    const Stamped& s = kStamped[i];
-    int64_t data = now.size(s.from_combos ? 1 : 0);
-    if (data < 0 && !s.from_combos) return false;
-    if (data < 0) data = 0;
-    return now.there[i] && now.size(i) == data / int64_t(s.per) * int64_t(s.entry);
 }
 
 // The stamp's text for the files as they are now, and the newest of their
@@ -106,7 +229,7 @@ bool stamp_text(const Now& now, std::string& text, timespec& newest) {
         if (!now.there[i]) return false;
         const struct stat& st = now.st[i];
         char line[160];
-        std::snprintf(line, sizeof line, "%s %" PRId64 " %" PRIu64 " %" PRId64 ".%09ld\n", kStamped[i].name,
+        std::snprintf(line, sizeof line, "%s %" PRId64 " %" PRIu64 " %" PRId64 ".%09ld\n", kStamped[i],
                       int64_t(st.st_size), uint64_t(st.st_ino), int64_t(st.st_mtim.tv_sec),
                       long(st.st_mtim.tv_nsec));
         text += line;
@@ -115,14 +238,15 @@ bool stamp_text(const Now& now, std::string& text, timespec& newest) {
     return true;
 }
 
-// Whether tlindex.stm names every file as it is now and is younger than all
-// of them (a file written in the stamp's own clock tick could still show the
-// stamped time).
-bool stamp_fits(const Now& now) {
+// Whether tlindex.stm in dir names every file as it is now and is younger
+// than all of them (a file written in the stamp's own clock tick could still
+// show the stamped time). A stamp that cannot be read is not trusted, and
+// the comparison follows: so its reads are no operations of the file layer.
+bool stamp_fits(const std::string& dir, const Now& now) {
     std::string want;
     timespec newest;
     if (!stamp_text(now, want, newest)) return false;
-    const int fd = open(kStampName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(in_dir(dir, kStampName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     char got[kStampMax];
@@ -135,108 +259,80 @@ bool stamp_fits(const Now& now) {
     return n >= 0 && size_t(n) == want.size() && std::memcmp(got, want.data(), want.size()) == 0;
 }
 
-// An index being compared with what its data file makes of it, a block at a
-// time: what the data file's records give is appended to want, and compared
-// with the same number of entries of the index when the block ends.
-struct Compared {
-    Compared(const char* index, const EntryLayout& l) : name(index), layout(l) {}
-    Compared(const Compared&) = delete;
-    Compared& operator=(const Compared&) = delete;
-    const char* name;
-    const EntryLayout& layout;
-    FILE* f = nullptr;
-    bool agrees = true;
-    std::string want;
-
-    void open() {
-        f = tl_open(name, "rb");
-        agrees = f != nullptr;
+// The judgement of judge_indexes; known: the indexes were found fitting by
+// their stamp or their contents, not by lengths alone.
+IndexComparison judge(const std::string& dir, unsigned which, bool& known) {
+    const Now now = look_now(dir);
+    known = stamp_fits(dir, now);
+    if (known) {
+        IndexComparison c{};
+        for (int i = 0; i < INDEX_COUNT; ++i) c.fit[i] = which & (1u << i) ? INDEX_FITS : INDEX_NOT_ASKED;
+        return c;
     }
-    void flush() {
-        if (agrees && !want.empty()) {
-            std::string got(want.size(), '\0');
-            agrees = std::fread(got.data(), 1, got.size(), f) == got.size() &&
-                     index_entries_agree(layout, got.data(), want.data(), want.size() / layout.size);
-        }
-        want.clear();
-    }
-    template <class Entry>
-    void add(const Entry& e) {
-        if (agrees) want.append(reinterpret_cast<const char*>(&e), sizeof e);
-    }
-    ~Compared() { tl_close(f); }
-};
-
-constexpr size_t kBlock = 1024;  // records or lines read at a time
-
-// The contents of the five indexes, whose lengths fit, compared with what
-// the data files make of them: the names of those that disagree.
-std::vector<std::string> compare_contents() {
-    Compared sc{"tlsc.idx", kStrokeEntryLayout}, rad{"tlrad.idx", kRadicalEntryLayout},
-        py{"tlpy.idx", kPinyinEntryLayout}, gb{"tlgb.idx", kGbEntryLayout};
-    FILE* database = tl_open("tarnelo3.dat", "rb");
-    for (Compared* c : {&sc, &rad, &py, &gb}) c->open();
-    if (!database)
-        for (Compared* c : {&sc, &rad, &py, &gb}) c->agrees = false;
-    static CharacterRecord block[kBlock];
-    int32_t at = 0;
-    size_t n;
-    while (database && (n = std::fread(block, sizeof block[0], kBlock, database)) > 0) {
-        for (size_t i = 0; i < n; ++i, at += int32_t(sizeof(CharacterRecord))) {
-            StrokeIndexEntry s;
-            RadicalIndexEntry r;
-            PinyinIndexEntry p;
-            GbIndexEntry g;
-            make_index_entries(block[i], at, s, r, p, g);
-            sc.add(s);
-            rad.add(r);
-            py.add(p);
-            gb.add(g);
-        }
-        for (Compared* c : {&sc, &rad, &py, &gb}) c->flush();
-        if (n < kBlock) break;
-    }
-    tl_close(database);
-
-    // A missing tlcombos.dat has no lines.
-    FILE* combos = tl_open("tlcombos.dat", "rb");
-    Compared dex{"tlcombos.dex", kComboEntryLayout};
-    dex.open();
-    if (combos) {
-        static ComboRecord lines[kBlock];
-        int32_t line_at = 0;
-        while (dex.agrees && (n = std::fread(lines, sizeof lines[0], kBlock, combos)) > 0) {
-            for (size_t j = 0; j < n; ++j, line_at += int32_t(sizeof(ComboRecord)))
-                dex.add(ComboIndexEntry{line_at, lines[j].indexer});
-            dex.flush();
-        }
-        tl_close(combos);
-    }
-
-    std::vector<std::string> stale;
-    for (const Compared* c : {&sc, &rad, &py, &gb, &dex})
-        if (!c->agrees) stale.push_back(c->name);
-    return stale;
+    int64_t total = 0;
+    for (size_t i = 0; i < kStampedCount; ++i) total += std::max<int64_t>(now.size(i), 0);
+    const CompareDepth depth = total > kFullCheckBytes ? COMPARE_LENGTHS : COMPARE_CONTENTS;
+    const IndexComparison c = compare_indexes(dir, which, depth);
+    known = depth == COMPARE_CONTENTS && c.all_fit();
+    return c;
 }
 
 }  // namespace
 
-std::vector<std::string> stale_indexes() {
-    const Now now = look_now();
-    indexes_known_to_fit = stamp_fits(now);
-    if (indexes_known_to_fit) return {};
+IndexComparison compare_indexes(const std::string& dir, unsigned which, CompareDepth depth) {
+    IndexComparison c{};
+    for (int i = 0; i < INDEX_COUNT; ++i) c.fit[i] = which & (1u << i) ? INDEX_FITS : INDEX_NOT_ASKED;
+    static const ComboRecord header = combos_header_line();
+    Source database, combos;
+    if (which & ~(1u << INDEX_COMBODEX))
+        open_source(database, in_dir(dir, "tarnelo3.dat"), sizeof(CharacterRecord), nullptr, 0);
+    if (which & (1u << INDEX_COMBODEX))
+        open_source(combos, in_dir(dir, "tlcombos.dat"), sizeof(ComboRecord), &header, sizeof header);
 
-    std::vector<std::string> stale;
-    int64_t total = 0;
-    for (size_t i = 0; i < kStampedCount; ++i) {
-        total += now.size(i) > 0 ? now.size(i) : 0;
-        if (kStamped[i].entry && !length_fits(now, i)) stale.push_back(kStamped[i].name);
+    // An index of the wrong length is not read.
+    FILE* index[INDEX_COUNT] = {};
+    for (int i = 0; i < INDEX_COUNT; ++i) {
+        if (c.fit[i] != INDEX_FITS) continue;
+        const Source& s = from_combos(i) ? combos : database;
+        if (s.fit != SOURCE_READ) {
+            c.fit[i] = INDEX_UNCHECKED;
+            continue;
+        }
+        index[i] = tl_open(in_dir(dir, kIndexNames[i]).c_str(), "rb");
+        const int64_t length = index[i] ? tl_size(index[i]) : -1;
+        if (length < 0) {
+            c.cause[i] = errno;
+            c.fit[i] = !index[i] && errno == ENOENT                        ? INDEX_MISSING
+                       : !index[i] && (errno == EISDIR || errno == ESPIPE) ? INDEX_NOT_REGULAR
+                                                                           : INDEX_UNREADABLE;
+        } else if (length != index_length(i, s.size)) {
+            c.fit[i] = INDEX_DIFFERS;
+        }
     }
-    // An index of the wrong length is not read; with the lengths right and
-    // the files small, the contents decide.
-    if (!stale.empty() || total > kFullCheckBytes) return stale;
-    stale = compare_contents();
-    indexes_known_to_fit = stale.empty();
+    if (depth == COMPARE_CONTENTS) {
+        compare_contents(database, INDEX_SC, INDEX_GB, make_character_entries, index, c);
+        compare_contents(combos, INDEX_COMBODEX, INDEX_COMBODEX, make_combo_entries, index, c);
+    }
+    for (FILE* f : index) tl_close(f);
+    tl_close(database.f);
+    tl_close(combos.f);
+    c.database = database.fit;
+    c.database_cause = database.cause;
+    c.combos = combos.fit;
+    c.combos_cause = combos.cause;
+    return c;
+}
+
+IndexComparison judge_indexes(const std::string& dir, unsigned which) {
+    bool known;
+    return judge(dir, which, known);
+}
+
+std::vector<std::string> stale_indexes() {
+    const IndexComparison c = judge("", kAllIndexes, indexes_known_to_fit);
+    std::vector<std::string> stale;
+    for (int i = 0; i < INDEX_COUNT; ++i)
+        if (c.fit[i] != INDEX_FITS) stale.push_back(kIndexNames[i]);
     return stale;
 }
 
@@ -254,12 +350,14 @@ static bool sync_directory_quietly() {
 
 bool write_index_stamp(int max_wait_ms) {
     drop_index_stamp();
-    const Now now = look_now();
+    const Now now = look_now("");
     std::string text;
     timespec newest;
     if (!stamp_text(now, text, newest)) return false;
-    for (size_t i = 0; i < kStampedCount; ++i)
-        if (kStamped[i].entry && !length_fits(now, i)) return false;
+    // The lengths from stat, not through the file layer: a stamp costs the
+    // rebuild or the save that makes it no operation that could fail.
+    for (int i = 0; i < INDEX_COUNT; ++i)
+        if (now.size(kFirstIndex + i) != index_length(i, now.size(from_combos(i) ? 1 : 0))) return false;
 
     char temp[sizeof kStampTemp];
     std::memcpy(temp, kStampTemp, sizeof temp);

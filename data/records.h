@@ -159,5 +159,12 @@ inline ComboRecord combos_header_line() {
     return h;
 }
 
+// A data-file offset (RecordOffset, combodexoffset) is an int32: a record
+// that starts past INT32_MAX has none, and a file holding one cannot be
+// indexed. How many records of record_size bytes start at or below it.
+inline int64_t records_within_offset_limit(size_t record_size) {
+    return int64_t(INT32_MAX) / int64_t(record_size) + 1;
+}
+
 // Record number of an offset (offset / 96 in 32-bit arithmetic).
 inline int32_t record_number(RecordOffset off) { return off / int32_t(sizeof(CharacterRecord)); }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "data/fileio.h"
 #include "data/indexcheck.h"
 #include "tests/support/fixture.h"
+#include "tlredex/redex.h"
 
 namespace {
 
@@ -75,6 +77,31 @@ TEST(IndexCheck, NamesTheIndexesThatDisagree) {
         if (c.file && c.at == -2) std::filesystem::resize_file(c.file, std::filesystem::file_size(c.file) - 1);
         if (c.file && c.at >= 0) flip(c.file, c.at);
         EXPECT_EQ(stale_indexes(), c.stale) << c.name;
+    }
+}
+
+// A missing tlcombos.dat stands for the header line a rebuild would create
+// it with; the start-up check and tlredex --check judge it alike.
+TEST(IndexCheck, AMissingCompoundWordFileIsItsHeaderLine) {
+    struct Case {
+        const char* dex;  // tlcombos.dex, in hexadecimal
+        Names stale;
+    };
+    const Case cases[] = {
+        {"00000000 FFFFFFFF", {}},
+        {"", {"tlcombos.dex"}},
+        {"00000000 FFFFFFFF 2C000000 00000000", {"tlcombos.dex"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dex);
+        FixtureDir dir;
+        write_standard_fixture();
+        std::filesystem::remove("tlcombos.dat");
+        write_file("tlcombos.dex", hex(c.dex));
+        EXPECT_EQ(stale_indexes(), c.stale);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(tlredex_check(), c.stale.empty() ? 0 : 5);
+        testing::internal::GetCapturedStdout();
     }
 }
 
@@ -196,6 +223,51 @@ TEST(IndexCheck, ASaveRenewsTheStampOnlyOverIndexesKnownToFit) {
         if (!c.stamped) continue;
         flip_behind_stamp("tlpy.idx", kMu);
         EXPECT_EQ(stale_indexes(), Names{}) << "the renewed stamp is trusted";
+    }
+}
+
+// A read that fails part-way through the comparison leaves the index it
+// served, or those of the data file it read, unconfirmed: the start-up check
+// and tlredex --check name at least one index, and never say all agree. The
+// fixture's files span several blocks of the comparison, so that operations
+// fail after the first blocks compared equal.
+TEST(IndexCheck, AReadFailingPartWayIsNeverAgreement) {
+    struct Check {
+        const char* name;
+        bool (*agrees)();
+    };
+    const Check checks[] = {
+        {"the start-up check", [] { return stale_indexes().empty(); }},
+        {"tlredex --check",
+         [] {
+             testing::internal::CaptureStdout();
+             const int status = tlredex_check();
+             const std::string out = testing::internal::GetCapturedStdout();
+             return status == 0 || out.find("match the data files") != std::string::npos;
+         }},
+    };
+    FixtureDir dir;
+    std::vector<CharacterRecord> records;
+    for (int k = 0; k < 9000; ++k)
+        records.push_back(make_record(int16_t(k % 214 + 1), int16_t(k % 30), "ma", "", "", "", 0xB0A1));
+    write_database(records);
+    write_indexes();
+    std::vector<ComboRecord> lines;
+    for (int j = 0; j < 9000; ++j) lines.push_back(make_combo(96 * (j % 9000), "w"));
+    write_combos(lines);
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.name);
+        tl_fail_nth(0);
+        ASSERT_TRUE(check.agrees());
+        const long operations = tl_operation_count();
+        // Seven opens, and the reads of every block through the file layer.
+        ASSERT_GT(operations, 7 + 2 * 5);
+        for (long n = 1; n <= operations; ++n) {
+            tl_fail_nth(n);
+            const bool agrees = check.agrees();
+            tl_fail_nth(0);
+            EXPECT_FALSE(agrees) << "operation " << n << " of " << operations << " failing";
+        }
     }
 }
 

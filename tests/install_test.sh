@@ -138,6 +138,7 @@ status=$?
 [ "$status" -eq 2 ] && grep -q '^Usage: tarnelo-start' "$tmp/err" || fail "tarnelo-start --bogus: status $status"
 [ ! -e "$tmp/some home" ] || fail "tarnelo-start --help made a copy"
 out=$("$bin/tlfind" --version) && [ "$out" = "tlfind $version" ] || fail "tlfind --version printed: $out"
+out=$("$bin/tlredex" --version) && [ "$out" = "tlredex $version" ] || fail "tlredex --version printed: $out"
 out=$("$bin/tlredex" --help) || fail "tlredex --help failed"
 case $out in *"current directory"*) ;; *) fail "tlredex --help does not say where it works: $out" ;; esac
 

@@ -67,6 +67,7 @@ TEST(Tlfind, LookupsOnTheStandardFixture) {
         {{"--char", "水"}, 1, ""},
         {{"--english", "Mouth"}, 0, "口\tkou3\tmouth\n"},
         {{"--english", "watermelon"}, 1, ""},
+        {{"--english", "abcdefghijklmnopqrst"}, 1, ""},  // 20 letters, the most the field takes
     };
     FixtureDir dir;
     write_standard_fixture();
@@ -90,7 +91,9 @@ TEST(Tlfind, LookupsOnTheStandardFixture) {
 TEST(Tlfind, TroubleIsStatusTwo) {
     struct Case {
         std::vector<std::string> args;
-        const char* prepare;  // a file to remove or shorten first: "-NAME" removes, "<NAME" drops a byte
+        // A file to change first: "-NAME" removes it, "<NAME" drops its last
+        // byte, "^NAME" changes its last byte.
+        const char* prepare;
         std::string says;
     };
     const Case cases[] = {
@@ -102,11 +105,18 @@ TEST(Tlfind, TroubleIsStatusTwo) {
         {{"--strokes", "126"}, "", "\"126\" is not stroke classes 1-5"},
         {{"--radical", "0"}, "", "\"0\" is not a radical number 1-214"},
         {{"--gb", "a0a0"}, "", "\"a0a0\" is not a GB 2312 code"},
+        {{"--gb", "b0a0"}, "", "\"b0a0\" is not a GB 2312 code"},  // a good lead byte, a second one below 0xA1
+        {{"--gb", "b0ff"}, "", "\"b0ff\" is not a GB 2312 code"},
+        {{"--pinyin", "n\xC3\x41"}, "", "is not letters"},  // a UTF-8 lead byte, then no u-umlaut
+        {{"--pinyin", "n\xC3"}, "", "is not letters"},
         {{"--char", "ab"}, "", "\"ab\" is not one character of GB 2312"},
         {{"--english", "h2o"}, "", "\"h2o\" is not an English word"},
+        {{"--english", "abcdefghijklmnopqrstu"}, "", "is not an English word"},  // 21 letters
         {{"--pinyin", "hao", "--limit", "0"}, "", "--limit needs a number of records"},
         {{"--pinyin", "hao"}, "-tlpy.idx", "to make the indexes"},
         {{"--count", "3"}, "<tlsc.idx", "tlsc.idx does not fit its data file: run tlredex"},
+        // Of the right length, but not what a rebuild writes: a coffset changed.
+        {{"--pinyin", "hao"}, "^tlpy.idx", "tlpy.idx does not fit its data file: run tlredex"},
         {{"--gb", "bac3"}, "-tarnelo3.dat", "cannot read"},
     };
     for (const Case& c : cases) {
@@ -115,6 +125,11 @@ TEST(Tlfind, TroubleIsStatusTwo) {
         const std::string p = c.prepare;
         if (!p.empty() && p[0] == '-') std::filesystem::remove(p.substr(1));
         if (!p.empty() && p[0] == '<') std::filesystem::resize_file(p.substr(1), std::filesystem::file_size(p.substr(1)) - 1);
+        if (!p.empty() && p[0] == '^') {
+            std::string bytes = read_file(p.substr(1));
+            bytes.back() = char(bytes.back() ^ 0x01);
+            write_file(p.substr(1), bytes);
+        }
         const auto before = std::filesystem::last_write_time("tlcombos.dat");
         std::vector<std::string> args = {"-d", dir.path()};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -127,6 +142,33 @@ TEST(Tlfind, TroubleIsStatusTwo) {
     const FindRun help = tlfind({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(starts_with(help.out, "Usage: tlfind")) << help.out;
+}
+
+// Stored bytes are printed as UTF-8: a GB lead byte whose second byte is
+// no GB byte is one '?', and the byte after it is read on its own.
+TEST(Tlfind, StoredBytesThatNameNoCharacter) {
+    struct Case {
+        const char* means;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"\xB0\xA1 ah", "\xE5\x95\x8A ah"},  // B0A1, a whole character
+        {"\xB0" "A ah", "?A ah"},
+        {"\xB0\x81 ah", "?\xC3\xBC ah"},      // then 0x81, u-umlaut
+        {"\xB0\xFF ah", "?? ah"},
+        {"ah \xB0", "ah ?"},                 // the last byte before the NUL
+        {"\xAA\xA1 ah", "? ah"},             // both GB bytes, a code that names nothing
+    };
+    FixtureDir dir;
+    std::vector<CharacterRecord> records;
+    for (const Case& c : cases) records.push_back(make_record(1, 1, "a", c.means, "1", "1", 0xB0A1));
+    write_database(records);
+    write_indexes();
+    const FindRun run = tlfind({"-d", dir.path(), "--gb", "b0a1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string want;
+    for (const Case& c : cases) want += std::string("\xE5\x95\x8A\ta1\t") + c.printed + "\n";
+    EXPECT_EQ(run.out, want);
 }
 
 // On the bundled dictionary: what a learner tries first.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/fileio.h"
+#include "data/indexcheck.h"
 #include "data/lock.h"
 #include "data/records.h"
 #include "tests/support/as_user.h"
@@ -427,6 +428,39 @@ TEST(Tlredex, PowerCutAtEveryOperationLeavesEachIndexOldOrNew) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
 }
 
+// A run removes the temporary files of its own a killed run left, named
+// ".NAME.XXXXXX" (NAME one of its files, six letters or digits): a name just
+// outside that pattern is the user's and is kept.
+TEST(Tlredex, OnlyItsOwnTemporaryNamesAreRemoved) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".tlsc.idx.A1b2C3", true},
+        {".tlcombos.dat.zzzzzz", true},
+        {".tlindex.stm.000000", true},
+        {".tlsc.idx.A1b2C", false},        // five
+        {".tlsc.idx.A1b2C3D", false},      // seven
+        {".tlsc.idx.A1b-C3", false},       // not a letter or digit
+        {".tlsc.idx.\xC3\xA9" "b2C3", false},  // six bytes, an e-acute among them
+        {".tlsc.idx.A1b2C3.bak", false},
+        {".tlsc.idx.", false},
+        {"tlsc.idx.A1b2C3", false},        // no leading dot
+        {"..tlsc.idx.A1b2C3", false},
+        {".tlsc.idxXA1b2C3", false},       // no dot after the name
+        {".tlsc.id.A1b2C3", false},
+        {".TLSC.IDX.A1b2C3", false},
+        {".notes.idx.A1b2C3", false},      // another file's name
+    };
+    FixtureDir dir;
+    write_junk_with_old_indexes();
+    for (const Case& c : cases) write_file(c.name, "left");
+    ASSERT_EQ(run_redex().status, 0);
+    const std::set<std::string> names = listing();
+    for (const Case& c : cases) EXPECT_EQ(names.count(c.name) == 0, c.removed) << c.name;
+}
+
 // An index name that is a FIFO, a link or a device is replaced by a regular
 // file: never opened (a FIFO would block the run), never written through.
 TEST(Tlredex, IndexNamesOfOtherKindsAreReplaced) {
@@ -579,8 +613,8 @@ TEST(Tlredex, CheckComparesEveryIndexAndChangesNothing) {
     }
 }
 
-// Arguments other than --check and --help are refused with the usage, and
-// nothing is rebuilt.
+// Arguments other than the options (--check, --quick-check, --help,
+// --version) are refused with the usage, and nothing is rebuilt.
 TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
     struct Case {
         std::vector<const char*> args;
@@ -590,6 +624,8 @@ TEST(Tlredex, ArgumentsOtherThanTheOptionsAreRefused) {
     const std::string usage = "usage: tlredex [--check | --quick-check]\n";
     const Case cases[] = {
         {{"--help"}, 0, usage},
+        {{"--version"}, 0, "tlredex " TL_VERSION "\n"},
+        {{"--version", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
         {{"--bogus"}, 2, "tlredex: unexpected argument '--bogus'\n" + usage},
         {{"--check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
         {{"--quick-check", "extra"}, 2, "tlredex: unexpected argument 'extra'\n" + usage},
@@ -669,6 +705,57 @@ TEST(Tlredex, DatabasePastTheOffsetLimitIsRefused) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(tlredex_check(), 5);
     EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, std::strlen(message)), message);
+}
+
+// The offset limit falls between two records: a database whose last record
+// starts at byte 22369621 * 96 = 2147483616 is indexed, one more record
+// (starting past INT32_MAX) is refused, by the rebuild, by --check and by
+// the start's check alike. Sparse files; the rebuild runs with a file size
+// limit of 1 MiB, so an accepted database fails at its writes instead of
+// writing gigabytes, and stops reading once no index is left to write.
+TEST(Tlredex, TheOffsetLimitFallsBetweenTwoRecords) {
+    const char* const message =
+        "tarnelo3.dat has records past the 2 GiB offset limit: its indexes cannot be made.\n";
+    struct Case {
+        off_t records;
+        bool refused;
+    };
+    const Case cases[] = {{22369622, false}, {22369623, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " records");
+        FixtureDir dir;
+        write_junk_with_old_indexes();
+        const std::string good_combodex = clean_indexes()[4];
+        if (truncate("tarnelo3.dat", c.records * 96) != 0) GTEST_SKIP() << "no sparse file of 2 GiB here";
+
+        const ChildRun run = run_timed([] {
+            const struct rlimit rl = {1 << 20, 1 << 20};
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 100;
+            std::signal(SIGXFSZ, SIG_IGN);
+            return tlredex_run();
+        }, 60);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out.find(message) != std::string::npos, c.refused) << run.out;
+        EXPECT_EQ(run.out.find("error writing to pinyin index") != std::string::npos, !c.refused) << run.out;
+
+        // Indexes of the right lengths (zeros, whose offsets are wrong).
+        const std::pair<const char*, off_t> entries[] = {{"tlsc.idx", 6}, {"tlrad.idx", 6}, {"tlpy.idx", 14},
+                                                         {"tlgb.idx", 8}};
+        for (const auto& [name, size] : entries) {
+            write_file(name, "");
+            ASSERT_EQ(truncate(name, c.records * size), 0);
+        }
+        write_file("tlcombos.dex", good_combodex);
+        fs::remove("tlindex.stm");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(tlredex_check(), 5);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find(message) != std::string::npos, c.refused) << said;
+        EXPECT_EQ(said.find("tlpy.idx does not match tarnelo3.dat.") != std::string::npos, !c.refused) << said;
+        // The start's check judges a dictionary this large by the lengths.
+        EXPECT_EQ(stale_indexes().empty(), !c.refused);
+    }
 }
 
 // Every file operation of a run fails in turn. Each failure must show in the

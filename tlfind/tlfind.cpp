@@ -14,6 +14,7 @@
 
 #include "data/fileio.h"
 #include "data/gbtext.h"
+#include "data/indexcheck.h"
 #include "data/records.h"
 #include "data/streams.h"
 #include "lookup/scan/find.h"
@@ -223,16 +224,16 @@ bool open_file(const std::string& dir, const char* name, FILE*& f, FILE* err) {
     return false;
 }
 
-// An index is used only when it holds one entry per record of its data file,
-// as tarnelo-start and tlredex make it; another length means it is stale.
-bool open_index(Files& files, const char* name, size_t entry, FILE* data, size_t record, FILE* err) {
+// An index is used only when it fits its data file as tarnelo's start judges
+// it (data/indexcheck.h): what tlredex would write; otherwise it is stale.
+bool open_index(Files& files, int index, FILE* err) {
+    const char* name = kIndexNames[index];
     if (!open_file(files.dir, name, files.index, err)) {
         std::fprintf(err, "tlfind: start tarnelo-start once, or run tlredex in %s, to make the indexes\n",
                      files.dir.c_str());
         return false;
     }
-    const long records = tl_size(data) / long(record);
-    if (tl_size(files.index) != records * long(entry)) {
+    if (judge_indexes(files.dir, 1u << index).fit[index] != INDEX_FITS) {
         std::fprintf(err, "tlfind: %s/%s does not fit its data file: run tlredex in %s\n", files.dir.c_str(),
                      name, files.dir.c_str());
         return false;
@@ -324,17 +325,16 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::vector<RecordOffset> found;
     ScanEnd end = SCAN_COMPLETE;
     const long records = database_records(files.database);
-    const size_t record = sizeof(CharacterRecord);
     switch (o.lookup) {
     case PINYIN: {
         char k[10];
         pinyin_key(key.c_str(), k);
-        if (!open_index(files, "tlpy.idx", sizeof(PinyinIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        if (!open_index(files, INDEX_PY, err)) return TLFIND_TROUBLE;
         end = scan_pinyin(files.index, records, k, found);
         break;
     }
     case STROKES:
-        if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        if (!open_index(files, INDEX_SC, err)) return TLFIND_TROUBLE;
         scan_stroke_order(files.index, records, files.database, o.value.c_str(), found, nullptr);
         break;
     case NEAREST: {
@@ -344,16 +344,16 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
         break;
     }
     case RADICAL:
-        if (!open_index(files, "tlrad.idx", sizeof(RadicalIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        if (!open_index(files, INDEX_RAD, err)) return TLFIND_TROUBLE;
         end = scan_radical(files.index, records, int16_t(number), found);
         break;
     case COUNT:
-        if (!open_index(files, "tlsc.idx", sizeof(StrokeIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        if (!open_index(files, INDEX_SC, err)) return TLFIND_TROUBLE;
         end = scan_stroke_count(files.index, records, int16_t(number), found);
         break;
     case GB:
     case CHAR:
-        if (!open_index(files, "tlgb.idx", sizeof(GbIndexEntry), files.database, record, err)) return TLFIND_TROUBLE;
+        if (!open_index(files, INDEX_GB, err)) return TLFIND_TROUBLE;
         end = scan_gbcode(files.index, records, code, found);
         break;
     case ENGLISH:

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tlredex: rebuilds the four character indexes from tarnelo3.dat and
 // tlcombos.dex from tlcombos.dat, or (--check) compares them with what a
-// rebuild would write. Each index is written strictly in data-file order, so
+// rebuild would write (data/indexcheck.h, the comparison tarnelo's start
+// makes too). Each index is written strictly in data-file order, so
 // entry k of every index describes record k of its data file; tarnelo's save
 // path rewrites entries in place on that assumption.
 //
@@ -58,26 +59,25 @@ struct Index {
     const char* open_failure;   // the new file cannot be made
     const char* write_failure;  // it cannot be written, synced or put in place
     const char* source;         // the data file it is made from
-    const EntryLayout* layout;  // which of its bytes carry meaning
     // Run state:
-    FILE* out;      // rebuild: the temporary file; check: the index itself
+    FILE* out;      // the temporary file
     char temp[32];  // the temporary file's name while it exists, else ""
-    bool failed;    // rebuild: the old index stays; check: they disagree
-    char problem[96];  // check: why they disagree
+    bool failed;    // the old index stays
 };
+// In the order of kIndexNames (data/indexcheck.h).
 enum { kSc, kRad, kPy, kGb, kCombodex, kIndexCount };
 Index indexes[kIndexCount];
 const Index kIndexTable[kIndexCount] = {
     {"tlsc.idx", "Can't open new stroke-count index file for append",
-     "error writing to stroke count index", "tarnelo3.dat", &kStrokeEntryLayout, nullptr, "", false, ""},
+     "error writing to stroke count index", "tarnelo3.dat", nullptr, "", false},
     {"tlrad.idx", "Can't open new radical index file for append", "error writing to radical index",
-     "tarnelo3.dat", &kRadicalEntryLayout, nullptr, "", false, ""},
+     "tarnelo3.dat", nullptr, "", false},
     {"tlpy.idx", "Can't open new pinyin index file for append", "error writing to pinyin index",
-     "tarnelo3.dat", &kPinyinEntryLayout, nullptr, "", false, ""},
+     "tarnelo3.dat", nullptr, "", false},
     {"tlgb.idx", "Can't open new guobiao index file for append", "error writing to guobiao index",
-     "tarnelo3.dat", &kGbEntryLayout, nullptr, "", false, ""},
+     "tarnelo3.dat", nullptr, "", false},
     {"tlcombos.dex", "Can't open new combos index file for append", "error writing combos index",
-     "tlcombos.dat", &kComboEntryLayout, nullptr, "", false, ""},
+     "tlcombos.dat", nullptr, "", false},
 };
 
 // Temporary files are named ".NAME.XXXXXX" after the file they will replace
@@ -88,17 +88,11 @@ const char* const kTemporaryOwners[] = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tl
 constexpr size_t kTemporaryRandom = 6;
 
 // ---- Program-wide state of one run; reset at the start of every run. ----
-bool checking;              // --check: compare instead of write
 CharacterRecord character;  // database record last read
 ComboRecord combos;         // compound-word record last read
 FILE* xcharfileptr;         // tarnelo3.dat (only read; opened writable in a rebuild)
 FILE* xcombosptr;           // tlcombos.dat (only read)
 int read_cause;             // errno of the last failed read of a data file
-
-// A data-file offset is a RecordOffset or a combodexoffset: an int32. A file
-// with a record starting past INT32_MAX cannot be indexed.
-constexpr int64_t kOffsetLimit = INT32_MAX;
-int64_t records_within_limit(size_t record_size) { return kOffsetLimit / int64_t(record_size) + 1; }
 
 // ---- Block input ----
 // A data file is read in blocks of whole records of both sizes (96 and 44
@@ -136,14 +130,13 @@ bool next_record(FILE* f, void* rec, size_t size) {
 
 // ---- Block output ----
 // The entries of kBatch records are gathered in one block per index and then
-// written (or compared), each block with one system call.
+// written, each block with one system call.
 constexpr size_t kBatch = 8192;
 RadicalIndexEntry rad_block[kBatch];
 StrokeIndexEntry sc_block[kBatch];
 PinyinIndexEntry py_block[kBatch];
 GbIndexEntry gb_block[kBatch];
 ComboIndexEntry combodex_block[kBatch];
-uint8_t compare_block[kBatch * sizeof(PinyinIndexEntry)];  // the widest entry
 size_t batched;  // entries gathered in each block of the running pass
 
 void say(const char* text) { std::fputs(text, stdout); }
@@ -153,8 +146,7 @@ void report(const char* what, int cause) {
     std::printf("%s: %s\n", what, std::strerror(cause));
 }
 
-void reset_state(bool check) {
-    checking = check;
+void reset_state() {
     character = {};
     combos = {};
     xcharfileptr = xcombosptr = nullptr;
@@ -188,47 +180,28 @@ void give_up(Index& ix, const char* message, int cause) {
     drop_temporary(ix);
 }
 
-// A check finds an index that disagrees with its data file.
-void disagrees(Index& ix, const char* problem) {
-    if (ix.failed) return;
-    ix.failed = true;
-    std::snprintf(ix.problem, sizeof ix.problem, "%s", problem);
-    close_stream(ix.out);
-}
-
-// Neither rebuilt nor checked: every index made from source fails, after a
-// message about the data file itself.
+// Not rebuilt: every index made from source fails, after a message about
+// the data file itself.
 void source_failed(const char* source) {
-    for (Index& ix : indexes) {
-        if (std::strcmp(ix.source, source) != 0) continue;
-        if (checking) {
-            char problem[96];
-            std::snprintf(problem, sizeof problem, "cannot be checked against %s.", source);
-            disagrees(ix, problem);
-        } else {
-            give_up(ix, nullptr, 0);
-        }
-    }
+    for (Index& ix : indexes)
+        if (std::strcmp(ix.source, source) == 0) give_up(ix, nullptr, 0);
 }
 
-// Writes (or compares) the bytes of n gathered entries of an index.
+// Whether an index made from source is still being written: once none is,
+// the pass stops reading (a large database on a full disk would otherwise be
+// read to its end for nothing).
+bool writing_from(const char* source) {
+    for (const Index& ix : indexes)
+        if (!ix.failed && std::strcmp(ix.source, source) == 0) return true;
+    return false;
+}
+
+// Writes the bytes of n gathered entries of an index.
 void put_entries(Index& ix, const void* block, size_t size, size_t n) {
     if (n == 0 || ix.failed) return;
     const size_t bytes = size * n;
-    if (!checking) {
-        errno = 0;
-        if (tl_write(block, bytes, ix.out) != bytes) give_up(ix, ix.write_failure, errno ? errno : EIO);
-        return;
-    }
     errno = 0;
-    if (tl_read(compare_block, bytes, ix.out) == bytes && index_entries_agree(*ix.layout, compare_block, block, n))
-        return;
-    char problem[96];
-    if (std::ferror(ix.out))
-        std::snprintf(problem, sizeof problem, "cannot be read: %s.", std::strerror(errno ? errno : EIO));
-    else
-        std::snprintf(problem, sizeof problem, "does not match %s.", ix.source);
-    disagrees(ix, problem);
+    if (tl_write(block, bytes, ix.out) != bytes) give_up(ix, ix.write_failure, errno ? errno : EIO);
 }
 
 void put_combo_block() {
@@ -246,14 +219,18 @@ void put_character_blocks() {
 
 // A data file with a record past the offset limit: its indexes are refused
 // (the old ones stay) instead of being written with offsets that wrap.
-void too_large(const char* source) {
+void say_too_large(const char* source) {
     std::printf("%s has records past the 2 GiB offset limit: its indexes cannot be made.\n", source);
+}
+
+void too_large(const char* source) {
+    say_too_large(source);
     source_failed(source);
 }
 
 bool fits_offset_limit(FILE* f, size_t record_size) {
     const int64_t size = tl_size(f);
-    return size < 0 || size / int64_t(record_size) <= records_within_limit(record_size);
+    return size < 0 || size / int64_t(record_size) <= records_within_offset_limit(record_size);
 }
 
 // A pass that could not read its data file to the end: its indexes fail.
@@ -284,7 +261,7 @@ bool combo_pass() {
         read_failed("error reading combos file", "tlcombos.dat");
         return false;
     }
-    const int64_t limit = records_within_limit(sizeof combos);
+    const int64_t limit = records_within_offset_limit(sizeof combos);
     int64_t count = 0;  // lines delivered so far
     while (next_record(xcombosptr, &combos, sizeof combos)) {
         if (count == limit) {  // the file grew past the limit during the run
@@ -295,7 +272,9 @@ bool combo_pass() {
         e.coffset = combos.indexer;
         e.combodexoffset = int32_t(count * int64_t(sizeof combos));
         ++count;
-        if (batched == kBatch) put_combo_block();
+        if (batched < kBatch) continue;
+        put_combo_block();
+        if (!writing_from("tlcombos.dat")) return true;
     }
     if (!std::feof(xcombosptr)) {
         read_failed("error reading combos file", "tlcombos.dat");
@@ -319,7 +298,7 @@ bool character_pass() {
         read_failed("error reading characters file", "tarnelo3.dat");
         return false;
     }
-    const int64_t limit = records_within_limit(sizeof character);
+    const int64_t limit = records_within_offset_limit(sizeof character);
     int64_t count = 0;  // records delivered so far
     while (next_record(xcharfileptr, &character, sizeof character)) {
         if (count == limit) {  // the file grew past the limit during the run
@@ -333,7 +312,9 @@ bool character_pass() {
         // and copying them whole would stall every copy.
         make_index_entries(character, idxoffset, sc_block[batched], rad_block[batched], py_block[batched],
                            gb_block[batched]);
-        if (++batched == kBatch) put_character_blocks();
+        if (++batched < kBatch) continue;
+        put_character_blocks();
+        if (!writing_from("tarnelo3.dat")) return true;
     }
     if (!std::feof(xcharfileptr)) {
         read_failed("error reading characters file", "tarnelo3.dat");
@@ -519,13 +500,14 @@ void usage() {
         "  --quick-check  the check tarnelo makes at start: the stamp of the last\n"
         "           rebuild, else the lengths (and the contents, for a small dictionary)\n"
         "  --help   show this text\n"
+        "  --version  show the version\n"
         "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n");
 }
 
 }  // namespace
 
 int tlredex_run() {
-    reset_state(false);
+    reset_state();
     say("Standby.... creating new index files!\n");
     const LockHeld lock{dictionary_lock_held()};
     const DictionaryLock taken = lock_dictionary();
@@ -581,76 +563,48 @@ int tlredex_run() {
 }
 
 int tlredex_check() {
-    reset_state(true);
-    int cause = 0;
-    xcharfileptr = open_regular("tarnelo3.dat", "rb", cause);
-    if (!xcharfileptr) {
-        if (cause == kNotRegular)
+    const IndexComparison c = compare_indexes("", kAllIndexes, COMPARE_CONTENTS);
+    if (c.database == SOURCE_UNOPENED) {
+        if (c.database_cause == EISDIR || c.database_cause == ESPIPE)
             say("Can't open characters file for reading: not a regular file\n");
         else
-            report("Can't open characters file for reading", cause);
+            report("Can't open characters file for reading", c.database_cause);
         std::fflush(stdout);
         return kStatusNoDatabase;
     }
-    // A missing tlcombos.dat is checked as the header line a rebuild would
-    // create it with.
-    ComboRecord header = combos_header_line();
-    xcombosptr = open_regular("tlcombos.dat", "rb", cause);
-    if (!xcombosptr && cause == ENOENT) {
-        xcombosptr = fmemopen(&header, sizeof header, "r");
-        cause = errno;
-    }
-    if (!xcombosptr) {
-        char problem[96];
-        std::snprintf(problem, sizeof problem, "cannot be checked: tlcombos.dat %s.",
-                      cause == kNotRegular ? "is not a regular file" : std::strerror(cause));
-        disagrees(indexes[kCombodex], problem);
-    }
-    for (Index& ix : indexes) {
-        if (ix.failed) continue;
-        ix.out = open_regular(ix.name, "rb", cause);
-        if (ix.out) continue;
-        char problem[96];
-        if (cause == ENOENT)
-            std::snprintf(problem, sizeof problem, "is missing.");
-        else if (cause == kNotRegular)
-            std::snprintf(problem, sizeof problem, "is not a regular file.");
-        else
-            std::snprintf(problem, sizeof problem, "cannot be read: %s.", std::strerror(cause));
-        disagrees(ix, problem);
-    }
-
-    if (xcombosptr) combo_pass();
-    const bool database_read = character_pass();
-    close_stream(xcombosptr);
-    close_stream(xcharfileptr);
-    if (!database_read) {
-        for (Index& ix : indexes) close_stream(ix.out);
+    // What kept a data file from being compared, tlcombos.dat first.
+    if (c.combos == SOURCE_TOO_LARGE) say_too_large("tlcombos.dat");
+    if (c.combos == SOURCE_READ_FAILED) report("error reading combos file", c.combos_cause ? c.combos_cause : EIO);
+    if (c.database == SOURCE_TOO_LARGE) say_too_large("tarnelo3.dat");
+    if (c.database == SOURCE_READ_FAILED) {
+        report("error reading characters file", c.database_cause ? c.database_cause : EIO);
         std::fflush(stdout);
         return kStatusNoDatabase;
     }
 
-    // An index longer than what its data file gives disagrees too.
-    for (Index& ix : indexes) {
-        if (ix.failed) continue;
-        uint8_t more;
-        errno = 0;
-        if (tl_read(&more, 1, ix.out) != 0 || std::ferror(ix.out)) {
-            char problem[96];
-            std::snprintf(problem, sizeof problem, "does not match %s.", ix.source);
-            disagrees(ix, problem);
+    for (int i = 0; i < kIndexCount; ++i) {
+        const Index& ix = kIndexTable[i];
+        const int cause = c.cause[i] ? c.cause[i] : EIO;
+        switch (c.fit[i]) {
+        case INDEX_FITS:
+        case INDEX_NOT_ASKED: break;
+        case INDEX_MISSING: std::printf("%s is missing.\n", ix.name); break;
+        case INDEX_NOT_REGULAR: std::printf("%s is not a regular file.\n", ix.name); break;
+        case INDEX_UNREADABLE: std::printf("%s cannot be read: %s.\n", ix.name, std::strerror(cause)); break;
+        case INDEX_DIFFERS: std::printf("%s does not match %s.\n", ix.name, ix.source); break;
+        case INDEX_UNCHECKED:
+            if (c.combos == SOURCE_UNOPENED)  // only tlcombos.dat can be left unopened here
+                std::printf("%s cannot be checked: tlcombos.dat %s.\n", ix.name,
+                            c.combos_cause == EISDIR || c.combos_cause == ESPIPE ? "is not a regular file"
+                                                                                 : std::strerror(c.combos_cause));
+            else
+                std::printf("%s cannot be checked against %s.\n", ix.name, ix.source);
+            break;
         }
-        close_stream(ix.out);
     }
-    bool agree = true;
-    for (const Index& ix : indexes) {
-        if (!ix.failed) continue;
-        std::printf("%s %s\n", ix.name, ix.problem);
-        agree = false;
-    }
-    if (agree) say("Index files match the data files.\n");
+    if (c.all_fit()) say("Index files match the data files.\n");
     std::fflush(stdout);
-    return agree ? kStatusDone : kStatusDiffers;
+    return c.all_fit() ? kStatusDone : kStatusDiffers;
 }
 
 int tlredex_quick_check() {
@@ -669,6 +623,7 @@ int tlredex_main(int argc, char** argv) {
     const bool check = std::strcmp(argv[1], "--check") == 0;
     const bool quick = std::strcmp(argv[1], "--quick-check") == 0;
     const bool help = std::strcmp(argv[1], "--help") == 0;
+    const bool version = std::strcmp(argv[1], "--version") == 0;
     if (argc == 2 && check) return tlredex_check();
     if (argc == 2 && quick) return tlredex_quick_check();
     if (argc == 2 && help) {
@@ -676,7 +631,12 @@ int tlredex_main(int argc, char** argv) {
         std::fflush(stdout);
         return kStatusDone;
     }
-    std::printf("tlredex: unexpected argument '%s'\n", check || quick || help ? argv[2] : argv[1]);
+    if (argc == 2 && version) {
+        std::printf("tlredex %s\n", TL_VERSION);
+        std::fflush(stdout);
+        return kStatusDone;
+    }
+    std::printf("tlredex: unexpected argument '%s'\n", check || quick || help || version ? argv[2] : argv[1]);
     usage();
     std::fflush(stdout);
     return kStatusUsage;

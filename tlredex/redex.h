@@ -17,6 +17,7 @@ int tlredex_check();
 // rebuild, else the lengths), at a small fixed cost; 0 or 5 as tlredex_check.
 int tlredex_quick_check();
 
-// The program: no argument rebuilds, --check checks, --quick-check checks quickly, --help shows the usage;
+// The program: no argument rebuilds, --check checks, --quick-check checks quickly, --help shows the usage,
+// --version the version;
 // anything else is a usage error (2).
 int tlredex_main(int argc, char** argv);
