@@ -8,11 +8,11 @@ JOBS       ?= $(shell nproc)
 # Debian packages the build, the tests and the real window need (python3 for
 # the real-window tests' checks, groff for the manual pages' check,
 # desktop-file-utils and appstream for the desktop entry's and the AppStream
-# file's checks, dpkg-dev for make deb).
+# file's checks, dpkg-dev for make deb, lintian for the package's check).
 PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               libfreetype-dev libbz2-dev xvfb xdotool x11-apps imagemagick \
               python3 groff xclip openbox \
-              desktop-file-utils appstream dpkg-dev
+              desktop-file-utils appstream dpkg-dev lintian
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 
 .PHONY: all deps build test run dict stroke-weights clean bench screenshots install uninstall fuzz deb
@@ -121,20 +121,25 @@ fuzz:
 
 # `make install` puts the programs, the launcher tarnelo-start, the bundled
 # dictionary, the desktop entry, the icons and the manual pages under PREFIX
-# (DESTDIR is honoured); it builds the two programs in BUILD first, keeping that
-# build's configuration. `make uninstall` removes exactly those files.
+# (DESTDIR is honoured); it builds the programs and the compressed manual
+# pages in BUILD first, keeping that build's configuration. `make uninstall`
+# removes exactly those files, and the plain manual pages that make install
+# put there before it compressed them.
 PREFIX    ?= /usr/local
 INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start \
              share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
              share/tarnelo/tarnelo.f16 share/tarnelo/tlcombos.dat share/tarnelo/NOTICE \
              share/applications/tarnelo.desktop \
              share/icons/hicolor/64x64/apps/tarnelo.png share/icons/hicolor/128x128/apps/tarnelo.png \
-             share/man/man1/tarnelo.1 share/man/man1/tlredex.1 share/man/man1/tlfind.1 \
-             share/metainfo/io.github.tarnelo.tarnelo.metainfo.xml share/doc/tarnelo/copyright
+             share/man/man1/tarnelo.1.gz share/man/man1/tarnelo-start.1.gz \
+             share/man/man1/tlredex.1.gz share/man/man1/tlfind.1.gz \
+             share/metainfo/io.github.tarnelo.tarnelo.metainfo.xml share/doc/tarnelo/copyright \
+             share/doc/tarnelo/changelog.gz \
+             share/man/man1/tarnelo.1 share/man/man1/tlredex.1 share/man/man1/tlfind.1
 
 install:
 	@if [ -f "$(BUILD)/CMakeCache.txt" ]; then \
-	  cmake --build "$(BUILD)" -j$(JOBS) --target tarnelo tlredex tlfind; \
+	  cmake --build "$(BUILD)" -j$(JOBS) --target tarnelo tlredex tlfind tl_docs; \
 	else \
 	  $(MAKE) --no-print-directory build; \
 	fi

@@ -56,7 +56,7 @@ void make_dictionary(long n) {
     }
     std::fclose(db);
     std::fclose(co);
-    std::freopen("/dev/null", "w", stdout);
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     tlredex_run();
 }
 

@@ -5,8 +5,9 @@
 # of the shipped dictionary; the launcher tarnelo-start (its per-user copy,
 # with a stand-in tarnelo, and then for real under Xvfb); make run's use of
 # it, make clean, make deps as a user without root, make deb (its contents,
-# and its launcher started from an extracted package); make uninstall.
-# Without Xvfb, groff, desktop-file-validate, appstreamcli or dpkg-shlibdeps
+# lintian's check, and its launcher started from an extracted package); make
+# uninstall.
+# Without Xvfb, groff, desktop-file-validate, appstreamcli, dpkg-shlibdeps or lintian
 # the parts that need them are left out and the test ends as skipped (exit 77).
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -58,10 +59,21 @@ mk install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$tmp/install.log" 2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+maintainer=$(sed -n 's/^TL_DEB_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$maintainer" ] || fail "no TL_DEB_MAINTAINER in $build/CMakeCache.txt"
 have() { command -v "$1" >/dev/null; }
 have groff || xvfb_skip_part "the manual pages' check (groff is not installed)"
 have desktop-file-validate || xvfb_skip_part "the desktop entry's check (desktop-file-utils is not installed)"
 have appstreamcli || xvfb_skip_part "the AppStream file's check (appstream is not installed)"
+
+# check_gz FILE SOURCE: FILE holds SOURCE compressed as Debian wants it,
+# gzip -9n: the header's flags, time and extra flags are 0, 0 and 2 (no
+# name, no time, the best compression).
+check_gz() {
+    [ -f "$1" ] || fail "$1 is not installed"
+    [ "$(od -An -tx1 -N10 "$1" | tr -d ' \n')" = 1f8b0800000000000203 ] || fail "$1 is not compressed with gzip -9n"
+    zcat "$1" | cmp -s - "$2" || fail "$1 does not hold ${2#"$source"/}"
+}
 
 # check_layout ROOT PREFIX: the files of an installation under ROOT (DESTDIR
 # and PREFIX, or an extracted package's usr/) are there and in order, for
@@ -92,12 +104,20 @@ check_layout() {
         [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
         [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 0 $px 0 0 0 $px" ] || fail "$icon is not ${px}x$px"
     done
-    for page in tarnelo tlredex tlfind; do
-        [ -f "$root/share/man/man1/$page.1" ] || fail "$page.1 is not installed"
+    for page in tarnelo tarnelo-start tlredex tlfind; do
+        check_gz "$root/share/man/man1/$page.1.gz" "$source/man/$page.1"
         have groff || continue
-        warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/$page.1" 2>&1)
+        warnings=$(zcat "$root/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
         [ -z "$warnings" ] || fail "$page.1: $warnings"
     done
+    # The changelog: ours, its entries signed by the package's maintainer, and
+    # its latest entry the version built.
+    local changelog
+    changelog=$(cat "$source/desktop/changelog")
+    printf '%s\n' "${changelog//@TL_DEB_MAINTAINER@/"$maintainer"}" >"$tmp/changelog"
+    check_gz "$root/share/doc/tarnelo/changelog.gz" "$tmp/changelog"
+    case $(grep -m 1 '^tarnelo (' "$tmp/changelog") in "tarnelo ($version) "*) ;;
+        *) fail "the first entry of desktop/changelog is not for $version" ;; esac
     local metainfo=("$root"/share/metainfo/*.metainfo.xml)
     [ "${#metainfo[@]}" -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "no single AppStream file in $root/share/metainfo"
     grep -q '<launchable type="desktop-id">tarnelo.desktop</launchable>' "${metainfo[0]}" ||
@@ -385,6 +405,29 @@ echo "PASS: make deps without root"
 # ---- make deb: the package's contents, and its launcher on a clean system ----
 # The package is extracted into a throwaway root and checked as make
 # install's files are; its tarnelo-start makes the copy of a stand-in HOME.
+# lintian_check DEB: lintian, its notes included, finds nothing in DEB but
+# what is answered elsewhere: the placeholder maintainer address, in the
+# Maintainer field and in the changelog's signatures (a packager sets
+# TL_DEB_MAINTAINER); the dictionary in /usr/share of an architecture-
+# dependent package (a data package of its own would be a split the project
+# has not made); and, in a build without the optimiser or with the
+# sanitizers, the checked string and memory functions, which need the one
+# and are replaced by the other.
+lintian_check() {
+    if ! have lintian; then
+        xvfb_skip_part "the package's lintian check (lintian is not installed)"
+        return 0
+    fi
+    local allowed=bogus-mail-host,bogus-mail-host-in-debian-changelog,arch-dep-package-has-big-usr-share found
+    if ! grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" ||
+        grep -qx 'TL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+        allowed+=,hardening-no-fortify-functions
+    fi
+    found=$(lintian --display-info --fail-on none --suppress-tags "$allowed" "$1" 2>"$tmp/lintian.log") ||
+        fail "lintian could not check the package: $(cat "$tmp/lintian.log")"
+    [ -z "$found" ] || fail "lintian: $found"
+}
+
 deb_half() {
     if ! have dpkg-shlibdeps || ! have dpkg-deb; then
         xvfb_skip_part "make deb (dpkg-dev is not installed)"
@@ -401,6 +444,8 @@ deb_half() {
     [ -z "$(awk '$6 !~ /^\.\/usr\//' <<<"$listing")" ] || fail "files outside /usr: $listing"
     depends=$(dpkg-deb -f "$deb" Depends)
     case $depends in *libc6*libsdl2*) ;; *) fail "Depends: $depends" ;; esac
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+    lintian_check "$deb"
     local droot="$tmp/deb root" dhome="$tmp/deb home"
     dpkg-deb -x "$deb" "$droot" || fail "dpkg-deb -x failed"
     check_layout "$droot/usr" /usr

@@ -24,7 +24,7 @@ while IFS= read -r f; do
     case $f in
     dict/* | tools/node_modules/* | tests/fixtures/* | fuzz/corpus/* | docs/*) continue ;;
     tools/package.json | tools/package-lock.json) continue ;;
-    *.png | *.json | *.md | *.txt | .gitignore | */FONT-NOTICE | LICENSE | desktop/copyright) continue ;;
+    *.png | *.json | *.md | .gitignore | */FONT-NOTICE | LICENSE | desktop/copyright) continue ;;
     esac
     checked=$((checked + 1))
     want=${other[$f]:-GPL-2.0-or-later}
