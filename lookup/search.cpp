@@ -40,10 +40,10 @@ void start_results() {
     all_matches.clear();
 }
 
-// The end of every index search: a failed seek is reported (what was found
-// before it stays), then the matches become the results and are shown.
+// The end of every index search: a failed seek or read is reported (what was
+// found before it stays), then the matches become the results and are shown.
 void show_scan(ScanEnd end, const char* seek_error) {
-    if (end == SCAN_SEEK_FAILED) {
+    if (end == SCAN_FAILED) {
         error_report(seek_error);
         wait_for_key();
     }

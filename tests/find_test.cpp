@@ -120,6 +120,20 @@ TEST(Find, EveryMatchOfALongIndexInOrder) {
     std::fclose(f);
 }
 
+// A read that fails part-way through an index (here its second block) ends
+// the scan as failed, with what it had found, never as complete: the window
+// and tlfind then say so instead of listing part of the matches as all.
+TEST(Find, AReadFailingPartWayIsNoEnd) {
+    std::vector<StrokeIndexEntry> entries(100003, StrokeIndexEntry{8, 0});
+    FILE* f = index_of(entries);
+    std::vector<RecordOffset> out;
+    tl_fail_nth(3);  // the seek, the first block, then the second
+    EXPECT_EQ(scan_stroke_count(f, long(entries.size()), 8, out), SCAN_FAILED);
+    tl_fail_nth(0);
+    EXPECT_EQ(out.size(), 32768u) << "the first block's matches stay";
+    std::fclose(f);
+}
+
 // The files another scan reads from inside a seek report, and what it found.
 FILE *inner_index, *inner_database;
 std::vector<RecordOffset> inner_found;

@@ -339,7 +339,7 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
         break;
     case NEAREST: {
         std::vector<NearMatch> near;
-        if (!nearest_stroke_orders(files.database, o.value.c_str(), near)) end = SCAN_SEEK_FAILED;
+        if (!nearest_stroke_orders(files.database, o.value.c_str(), near)) end = SCAN_FAILED;
         for (const NearMatch& m : near) found.push_back(m.offset);
         break;
     }
@@ -357,7 +357,7 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
         end = scan_gbcode(files.index, records, code, found);
         break;
     case ENGLISH:
-        if (!scan_english(files.database, key.c_str(), found)) end = SCAN_SEEK_FAILED;
+        if (!scan_english(files.database, key.c_str(), found)) end = SCAN_FAILED;
         break;
     case NONE:
         break;

@@ -22,8 +22,9 @@ size_t block_size(long records) { return size_t(std::clamp(records, 0L, kBlock))
 // delivers less than a whole block, whose whole entries are the last. The
 // block is the scan's own (scans may run at once); its one allocation costs
 // next to nothing beside the reads.
+// False when a read failed: a short read that is not the end of the file.
 template <class Entry, class Each>
-void each_block(FILE* index, long records, Each each) {
+bool each_block(FILE* index, long records, Each each) {
     const std::unique_ptr<Entry[]> block(new Entry[block_size(records)]);
     long n = 0;
     while (n < records) {
@@ -31,13 +32,14 @@ void each_block(FILE* index, long records, Each each) {
         const size_t got = tl_read(block.get(), want * sizeof(Entry), index) / sizeof(Entry);
         each(block.get(), got);
         n += long(got);
-        if (got < want) break;
+        if (got < want) return index == nullptr || std::feof(index);
     }
+    return true;
 }
 
 template <class Entry, class Each>
-void each_entry(FILE* index, long records, Each each) {
-    each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
+bool each_entry(FILE* index, long records, Each each) {
+    return each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
         for (size_t i = 0; i < count; ++i) each(entries[i]);
     });
 }
@@ -48,9 +50,9 @@ void each_entry(FILE* index, long records, Each each) {
 // tens of percent would mispredict again and again.
 template <class Entry, class Match>
 ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match match) {
-    if (!tl_seek(index, 0)) return SCAN_SEEK_FAILED;
+    if (!tl_seek(index, 0)) return SCAN_FAILED;
     const std::unique_ptr<RecordOffset[]> hits(new RecordOffset[block_size(records)]);
-    each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
+    const bool whole = each_block<Entry>(index, records, [&](const Entry* entries, size_t count) {
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
             hits[kept] = entries[i].coffset;  // a copy: the entry is packed
@@ -58,7 +60,7 @@ ScanEnd scan(FILE* index, long records, std::vector<RecordOffset>& out, Match ma
         }
         out.insert(out.end(), hits.get(), hits.get() + kept);
     });
-    return SCAN_COMPLETE;
+    return whole ? SCAN_COMPLETE : SCAN_FAILED;
 }
 
 uint64_t load8(const void* p) {
@@ -162,7 +164,7 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
     if (count == 0) return;
     // The database's length once; each candidate is then one positioned read.
     const int64_t length = std::max<int64_t>(0, tl_size(database));
-    each_entry<StrokeIndexEntry>(index, records, [&](const StrokeIndexEntry& e) {
+    const bool whole = each_entry<StrokeIndexEntry>(index, records, [&](const StrokeIndexEntry& e) {
         if (e.total_strokes != count) return;
         const RecordOffset at = e.coffset;
         // An offset from a damaged index names no record, and a short read no
@@ -175,6 +177,7 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
         // 35 bytes always decide.
         if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(at);
     });
+    if (!whole && on_seek_failed) on_seek_failed(true);
 }
 
 namespace {

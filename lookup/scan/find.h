@@ -15,12 +15,13 @@
 
 #include "data/records.h"
 
-// What stopped a scan before the end of its index: a seek that failed (errno
-// says why). A scan that stopped lists what it had found.
-enum ScanEnd { SCAN_COMPLETE, SCAN_SEEK_FAILED };
+// What stopped a scan before the end of its index: a seek or a read that
+// failed (errno says why), told apart from the end of the file. A scan that
+// stopped lists what it had found.
+enum ScanEnd { SCAN_COMPLETE, SCAN_FAILED };
 
-// Called for a failed seek during the stroke-order scan: of its index (true)
-// or of a record (false). The scan goes on either way: after the index, from
+// Called for a failed seek or read during the stroke-order scan: of its index
+// (true) or of a record (false). The scan goes on either way: after the index, from
 // where the index stands; after a record, with the next entry.
 using SeekFailed = void (*)(bool index);
 
