@@ -3,12 +3,10 @@
 // allows, the program's own arrow pointer, keyboard and pointer input turned
 // into PC keyboard bytes and mouse-driver events, and a short tone for the bell.
 //
-// The picture is the largest 4:3 rectangle that fits the window, centred on
-// black. When a whole-number scale fills it to within 5% it is drawn at that
-// scale, pixel for pixel; otherwise it is first enlarged by the next whole
-// number above the final scale (each pixel a sharp square block) and that is
-// filtered linearly down to the final size, so only the pixels on the blocks'
-// edges blend. Pointer positions are mapped back through the same rectangle.
+// The picture's place in the window comes from ui/sdl/layout.h. A filtered
+// picture is first enlarged by a whole number (each pixel a sharp square
+// block) and that is filtered linearly down to the final size, so only the
+// pixels on the blocks' edges blend.
 //
 // Waiting never spins and keeps no timer: with nothing pending, a pump
 // blocks on the display connection. A frame is presented as soon as the
@@ -33,10 +31,11 @@
 #include "ui/backend.h"
 #include "ui/platform.h"
 #include "ui/sdl/keymap.h"
+#include "ui/sdl/layout.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+using layout::kWidth, layout::kHeight;
 constexpr Uint32 kMinPresentMs = 16;   // at most ~60 presents a second
 constexpr int kWaitMs = 10;
 
@@ -46,17 +45,8 @@ SDL_Window* window = nullptr;
 // blit that converts it).
 SDL_Surface* enlarged = nullptr;
 bool integer_only = false;             // TARNELO_INTEGER_SCALE: whole-number scales only
-
-// Where the picture lies: dest in the window surface's pixels, the window's
-// size in its own coordinates (the pointer's) and in output pixels.
-struct Layout {
-    SDL_Rect dest{0, 0, kWidth, kHeight};
-    int scale = 1;                     // the whole-number scale drawn, or enlarged by before filtering
-    bool filtered = false;             // dest is reached through the enlarged picture
-    int win_w = kWidth, win_h = kHeight;
-    int out_w = kWidth, out_h = kHeight;
-};
-Layout layout;
+// Where the picture lies, for the window surface's size (its output pixels).
+layout::Placement placement;
 SDL_Rect windowed{0, 0, kWidth, kHeight};  // the window's place before full screen
 bool force_present = false;            // the window was exposed or resized
 bool window_gone = false;              // destroyed from outside; the next pump ends the program
@@ -372,35 +362,9 @@ bool wait_for_display(int timeout_ms) {
 }
 
 // ---- The picture's place ----------------------------------------------
-// The picture's rectangle in an output of w x h pixels: a whole-number scale
-// when it fills the largest 4:3 fit to within 5% (or when only those are
-// wanted), otherwise that fit itself, its width a multiple of 4 so that the
-// height is exact.
-Layout fit(int w, int h) {
-    Layout l;
-    l.out_w = std::max(1, w);
-    l.out_h = std::max(1, h);
-    const int fit_w = std::max(4, std::min(l.out_w, l.out_h * kWidth / kHeight) / 4 * 4);
-    const int n = std::max(1, fit_w / kWidth);
-    l.scale = n;
-    if (integer_only || 100 * n * kWidth >= 95 * fit_w) {
-        l.dest = SDL_Rect{(l.out_w - n * kWidth) / 2, (l.out_h - n * kHeight) / 2, n * kWidth, n * kHeight};
-        l.filtered = false;
-    } else {
-        const int fit_h = fit_w * kHeight / kWidth;
-        l.dest = SDL_Rect{(l.out_w - fit_w) / 2, (l.out_h - fit_h) / 2, fit_w, fit_h};
-        l.filtered = true;
-        // Enlarged past the final size and filtered down: an output pixel
-        // then blends two texels of one block unless it lies on a block's
-        // edge. Enlarged short of it and filtered up, as good as every output
-        // pixel between 1x and 2x would blend two logical pixels.
-        if (fit_w > n * kWidth) l.scale = n + 1;
-    }
-    return l;
-}
-
-// The layout for the window as it is now.
-void update_layout() {
+// The placement for the window as it is now: in its surface's pixels, or in
+// its own size while it has no surface.
+void update_placement() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
     if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
@@ -411,39 +375,16 @@ void update_layout() {
         ow = ww;
         oh = wh;
     }
-    layout = fit(ow, oh);
-    layout.win_w = std::max(1, ww);
-    layout.win_h = std::max(1, wh);
+    placement = layout::place(ow, oh, ww, wh, integer_only);
 }
 
-// floor(a / b) for b > 0, negative a included: a pointer left of or above the
-// picture maps below 0, so the driver clamps it and holds the pointer back.
-long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// A window position to the logical pixel whose part of the picture holds the
-// centre of the output pixel under it: the inverse of the drawing, where the
-// output pixel i of the picture shows mostly the logical pixel under its
-// centre, (i + 0.5) * 640 / width.
-void window_to_logical(int wx, int wy, int* x, int* y) {
-    const long long ox = floor_div((2LL * wx + 1) * layout.out_w, 2LL * layout.win_w);
-    const long long oy = floor_div((2LL * wy + 1) * layout.out_h, 2LL * layout.win_h);
-    *x = int(floor_div((2 * (ox - layout.dest.x) + 1) * kWidth, 2LL * layout.dest.w));
-    *y = int(floor_div((2 * (oy - layout.dest.y) + 1) * kHeight, 2LL * layout.dest.h));
-}
-
-// The window position of the output pixel at the centre of logical pixel (x, y).
-void logical_to_window(int x, int y, int* wx, int* wy) {
-    const long long ox = layout.dest.x + floor_div((2LL * x + 1) * layout.dest.w, 2LL * kWidth);
-    const long long oy = layout.dest.y + floor_div((2LL * y + 1) * layout.dest.h, 2LL * kHeight);
-    *wx = int(floor_div((2 * ox + 1) * layout.win_w, 2LL * layout.out_w));
-    *wy = int(floor_div((2 * oy + 1) * layout.win_h, 2LL * layout.out_h));
-}
+SDL_Rect sdl_rect(const layout::Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
 
 // The arrow as the display's cursor, at the picture's scale in the window (so
 // it has the size the drawn one had), hot spot at its tip: each cursor pixel
 // shows the arrow pixel under it, as the picture's own pixels are sampled.
 void make_cursor() {
-    const int width = std::max(1, int((long long)layout.dest.w * layout.win_w / layout.out_w));
+    const int width = layout::window_picture_width(placement);
     if (cursor && width == cursor_width) return;
     const int cw = (kPointerArrowCols * width + kWidth - 1) / kWidth, ch = (kPointerArrowRows * width + kWidth - 1) / kWidth;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -498,28 +439,18 @@ void toggle_fullscreen() {
     }
     SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     x_place_without_manager(target);
-    update_layout();
+    update_placement();
     make_cursor();
     force_present = true;
 }
 
-// The first window's size: the largest 4:3 size within 90% of the display's
-// usable area, or the largest whole-number scale of the picture when that is
-// at least 7/8 of it (exact pixels are worth a slightly smaller window), or
-// always that with integer_only. Never below 640x480; the fitted width is a
-// multiple of 32, the scale a multiple of 1/20. 1366x768 gives 896x672,
-// 1600x1200 and 1920x1080 1280x960, 800x600 640x480.
+// The first window's size, for the first display's usable area; 640x480
+// when that is not known.
 void choose_size(int* w, int* h) {
     *w = kWidth;
     *h = kHeight;
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return;
-    const int fit_w = std::min(r.w * 9 / 10, r.h * 9 / 10 * kWidth / kHeight) / 32 * 32;
-    if (fit_w <= kWidth) return;
-    const int n = fit_w / kWidth;
-    const int width = (integer_only || 8 * n * kWidth >= 7 * fit_w) ? n * kWidth : fit_w;
-    *w = width;
-    *h = width * kHeight / kWidth;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0) layout::first_window_size(r.w, r.h, integer_only, w, h);
 }
 
 void translate(const SDL_Event& e) {
@@ -535,7 +466,7 @@ void translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_exit(1);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            update_layout();
+            update_placement();
             make_cursor();
         }
         force_present = true;
@@ -567,7 +498,7 @@ void translate(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
         int x, y;
-        window_to_logical(e.motion.x, e.motion.y, &x, &y);
+        layout::window_to_logical(placement, e.motion.x, e.motion.y, &x, &y);
         if (skip_warp_motion && x == warp_x && y == warp_y) {
             skip_warp_motion = false;
             break;
@@ -587,7 +518,7 @@ void translate(const SDL_Event& e) {
         // A click made while a command ran was aimed at the screen before it.
         if (dropping_clicks) break;
         int x, y;
-        window_to_logical(e.button.x, e.button.y, &x, &y);
+        layout::window_to_logical(placement, e.button.x, e.button.y, &x, &y);
         queue_pointer(ev, held_buttons, x, y);
         break;
     }
@@ -627,10 +558,10 @@ void scale_rows(uint8_t* pixels, int pitch, int x0, int y0, int scale, int first
     }
 }
 
-// The enlarged picture for the layout's scale in the given format, made anew
+// The enlarged picture for the placement's scale in the given format, made anew
 // when either changed; every row of a new one is stale.
 bool make_enlarged(Uint32 format, bool* fresh) {
-    const int w = kWidth * layout.scale, h = kHeight * layout.scale;
+    const int w = kWidth * placement.scale, h = kHeight * placement.scale;
     *fresh = false;
     if (enlarged && (enlarged->w != w || enlarged->h != h || enlarged->format->format != format)) {
         SDL_FreeSurface(enlarged);
@@ -648,14 +579,13 @@ bool make_enlarged(Uint32 format, bool* fresh) {
 // The window around the picture in black: the bands left, right, above and
 // below it (none when the picture fills the window).
 void fill_borders(SDL_Surface* surface) {
-    const SDL_Rect& d = layout.dest;
-    const SDL_Rect bands[4] = {{0, 0, surface->w, d.y},
-                               {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
-                               {0, d.y, d.x, d.h},
-                               {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+    layout::Rect bands[4];
+    layout::borders(placement, bands);
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    for (const SDL_Rect& band : bands)
-        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+    for (const layout::Rect& band : bands) {
+        const SDL_Rect r = sdl_rect(band);
+        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &r, black);
+    }
 }
 
 // The frame to the window. Drawing goes straight into the window's surface,
@@ -671,11 +601,11 @@ void present() {
         screen_dirty = false;
         return;
     }
-    // A surface of another size than the layout was made for (a resize whose
-    // event is still to come): the layout follows it, so nothing is drawn
-    // outside it.
-    if (surface->w != layout.out_w || surface->h != layout.out_h) {
-        update_layout();
+    // A surface of another size than the placement was made for (a resize
+    // whose event is still to come): the placement follows it, so nothing is
+    // drawn outside it.
+    if (surface->w != placement.out_w || surface->h != placement.out_h) {
+        update_placement();
         make_cursor();
         force_present = true;
     }
@@ -691,7 +621,7 @@ void present() {
     // A 32-bit window surface unfiltered is drawn into directly; otherwise
     // through the enlarged picture, in the surface's format when it is 32-bit.
     const bool wide = surface->format->BytesPerPixel == 4;
-    const bool direct = !layout.filtered && wide;
+    const bool direct = !placement.filtered && wide;
     const Uint32 format = wide && !direct ? surface->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     bool fresh = false;
     if (!direct && !make_enlarged(format, &fresh)) {
@@ -708,25 +638,26 @@ void present() {
     if (whole) fill_borders(surface);
     SDL_Rect sent{0, 0, 0, 0};
     if (direct && first <= last) {
-        scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, layout.dest.x, layout.dest.y, layout.scale,
-                   first, last, palette);
-        sent = SDL_Rect{layout.dest.x, layout.dest.y + first * layout.scale, kWidth * layout.scale,
-                        (last - first + 1) * layout.scale};
+        const layout::Rect& d = placement.dest;
+        scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, d.x, d.y, placement.scale, first, last,
+                   palette);
+        sent = SDL_Rect{d.x, d.y + first * placement.scale, kWidth * placement.scale,
+                        (last - first + 1) * placement.scale};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!direct && (first <= last || whole)) {
         if (first <= last)
-            scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, layout.scale, first, last,
+            scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, placement.scale, first, last,
                        palette);
-        SDL_Rect dest = layout.dest;
-        if (layout.filtered && enlarged->format->format == surface->format->format) {
+        SDL_Rect dest = sdl_rect(placement.dest);
+        if (placement.filtered && enlarged->format->format == surface->format->format) {
             SDL_SoftStretchLinear(enlarged, nullptr, surface, &dest);
-        } else if (layout.filtered) {
+        } else if (placement.filtered) {
             SDL_BlitScaled(enlarged, nullptr, surface, &dest);
         } else {
             // Not filtered: a whole-number scale, converted by the blit.
-            SDL_Rect from{0, first * layout.scale, enlarged->w, (last - first + 1) * layout.scale};
-            SDL_Rect to{layout.dest.x, layout.dest.y + from.y, from.w, from.h};
+            SDL_Rect from{0, first * placement.scale, enlarged->w, (last - first + 1) * placement.scale};
+            SDL_Rect to{placement.dest.x, placement.dest.y + from.y, from.w, from.h};
             if (first <= last) SDL_BlitSurface(enlarged, &from, surface, &to);
             dest = to;
         }
@@ -805,8 +736,7 @@ bool backend_open() {
         std::fprintf(stderr, "tarnelo: no display: %s\n", SDL_GetError());
         return false;
     }
-    const char* integer = std::getenv("TARNELO_INTEGER_SCALE");
-    integer_only = integer && *integer && std::strcmp(integer, "0") != 0;
+    integer_only = layout::integer_only(std::getenv("TARNELO_INTEGER_SCALE"));
     int w, h;
     choose_size(&w, &h);
     window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -832,7 +762,7 @@ bool backend_open() {
     x_attach();
     windowed = SDL_Rect{0, 0, w, h};
     SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-    update_layout();
+    update_placement();
     make_cursor();
     SDL_ShowCursor(SDL_DISABLE);
     cursor_shown = false;
@@ -1000,7 +930,7 @@ void backend_warp(int x, int y) {
     if (!window) return;
     int wx, wy;
     // The centre of the logical pixel, so a scaled window lands inside it.
-    logical_to_window(x, y, &wx, &wy);
+    layout::logical_to_window(placement, x, y, &wx, &wy);
     warp_x = x;
     warp_y = y;
     skip_warp_motion = true;
