@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// The window's geometry in integers: every position rounds down, toward minus
+// infinity on the left of and above the picture, and the products that can
+// pass an int are taken in long long.
 #include "ui/sdl/layout.h"
 
 #include <algorithm>
