@@ -185,25 +185,21 @@ TEST(Layout, PointerAtEveryEdgeAndInTheBands) {
         const Placement p = placed(c);
         const Rect& d = p.dest;
         struct Edge { const char* name; int wx, wy, x, y; };
-        const int mx = d.x + d.w / 2, my = d.y + d.h / 2;
+        const int mx = d.x + d.w / 2, my = d.y + d.h / 2;  // the picture's middle: (320, 240)
         const Edge edges[] = {
-            {"left edge", d.x, my, 0, -1},
-            {"right edge", d.x + d.w - 1, my, kWidth - 1, -1},
-            {"top edge", mx, d.y, -1, 0},
-            {"bottom edge", mx, d.y + d.h - 1, -1, kHeight - 1},
+            {"middle", mx, my, kWidth / 2, kHeight / 2},
+            {"left edge", d.x, my, 0, kHeight / 2},
+            {"right edge", d.x + d.w - 1, my, kWidth - 1, kHeight / 2},
+            {"top edge", mx, d.y, kWidth / 2, 0},
+            {"bottom edge", mx, d.y + d.h - 1, kWidth / 2, kHeight - 1},
             {"top-left corner", d.x, d.y, 0, 0},
             {"bottom-right corner", d.x + d.w - 1, d.y + d.h - 1, kWidth - 1, kHeight - 1},
         };
         for (const Edge& e : edges) {
-            SCOPED_TRACE(e.name);
             int x, y;
             layout::window_to_logical(p, e.wx, e.wy, &x, &y);
-            if (e.x >= 0) {
-                EXPECT_EQ(x, e.x);
-            }
-            if (e.y >= 0) {
-                EXPECT_EQ(y, e.y);
-            }
+            EXPECT_EQ(x, e.x) << e.name;
+            EXPECT_EQ(y, e.y) << e.name;
         }
         // In the bands: the driver clamps what lies past an edge to it.
         int x, y;
