@@ -3,12 +3,11 @@
 // allows, the program's own arrow pointer, keyboard and pointer input turned
 // into PC keyboard bytes and mouse-driver events, and a short tone for the bell.
 //
-// The picture is the largest 4:3 rectangle that fits the window, centred on
-// black. When a whole-number scale fills it to within 5% it is drawn at that
-// scale, pixel for pixel; otherwise it is first enlarged by the next whole
-// number above the final scale (each pixel a sharp square block) and that is
-// filtered linearly down to the final size, so only the pixels on the blocks'
-// edges blend. Pointer positions are mapped back through the same rectangle.
+// The picture's place in the window, and the pointer's positions through it,
+// come from ui/sdl/layout.h; the few Xlib calls SDL has no counterpart for
+// are in ui/sdl/x11.h. A filtered picture is first enlarged by a whole number
+// (each pixel a sharp square block) and that is filtered linearly down to the
+// final size, so only the pixels on the blocks' edges blend.
 //
 // Waiting never spins and keeps no timer: with nothing pending, a pump
 // blocks on the display connection. A frame is presented as soon as the
@@ -16,7 +15,6 @@
 // held to one present in kMinPresentMs. A present converts, scales and sends
 // to the server only the rows that changed.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -33,10 +31,12 @@
 #include "ui/backend.h"
 #include "ui/platform.h"
 #include "ui/sdl/keymap.h"
+#include "ui/sdl/layout.h"
+#include "ui/sdl/x11.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
+using layout::kWidth, layout::kHeight;
 constexpr Uint32 kMinPresentMs = 16;   // at most ~60 presents a second
 constexpr int kWaitMs = 10;
 
@@ -46,20 +46,10 @@ SDL_Window* window = nullptr;
 // blit that converts it).
 SDL_Surface* enlarged = nullptr;
 bool integer_only = false;             // TARNELO_INTEGER_SCALE: whole-number scales only
-
-// Where the picture lies: dest in the window surface's pixels, the window's
-// size in its own coordinates (the pointer's) and in output pixels.
-struct Layout {
-    SDL_Rect dest{0, 0, kWidth, kHeight};
-    int scale = 1;                     // the whole-number scale drawn, or enlarged by before filtering
-    bool filtered = false;             // dest is reached through the enlarged picture
-    int win_w = kWidth, win_h = kHeight;
-    int out_w = kWidth, out_h = kHeight;
-};
-Layout layout;
+// Where the picture lies, for the window surface's size (its output pixels).
+layout::Placement placement;
 SDL_Rect windowed{0, 0, kWidth, kHeight};  // the window's place before full screen
 bool force_present = false;            // the window was exposed or resized
-bool window_gone = false;              // destroyed from outside; the next pump ends the program
 Uint32 last_present = 0;
 std::vector<uint8_t> frame(kWidth * kHeight);
 std::vector<uint8_t> shown_frame;     // the frame the window shows
@@ -92,261 +82,6 @@ bool cursor_shown = false;
 SDL_AudioDeviceID audio = 0;
 bool audio_failed = false;
 
-// ---- The X11 side ------------------------------------------------------
-// The few Xlib calls SDL has no counterpart for. They are looked up at run
-// time in the library SDL itself loaded, and only when the window is on X11
-// (XWayland included), so nothing here is needed on another display.
-#if defined(SDL_VIDEO_DRIVER_X11)
-struct Xlib {
-    void* lib = nullptr;
-    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
-    Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
-    int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                               unsigned long*, unsigned char**) = nullptr;
-    int (*free)(void*) = nullptr;
-    int (*move_resize_window)(Display*, Window, int, int, unsigned, unsigned) = nullptr;
-    int (*sync)(Display*, Bool) = nullptr;
-    int (*warp_pointer)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
-    int (*flush)(Display*) = nullptr;
-    int (*convert_selection)(Display*, Atom, Atom, Atom, Window, Time) = nullptr;
-    int (*delete_property)(Display*, Window, Atom) = nullptr;
-    Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
-    Window (*get_selection_owner)(Display*, Atom) = nullptr;
-};
-Xlib xlib;
-Display* x_display = nullptr;          // SDL's connection, while the window is on X11
-Window x_window = 0;
-XErrorHandler previous_x_handler = nullptr;
-bool x_handler_set = false;
-
-template <class F>
-void look_up(F& f, const char* name) {
-    f = reinterpret_cast<F>(SDL_LoadFunction(xlib.lib, name));
-}
-
-// A window destroyed from outside (xdotool windowclose, a client killing it)
-// makes every later request on it fail; Xlib's own handler would print the
-// error and end the process. Here such an error only marks the window gone,
-// and the next pump ends the program through its shutdown. Once it is gone,
-// every error is one of its consequences and is dropped too.
-int on_x_error(Display* d, XErrorEvent* e) {
-    if (x_window && e->resourceid == x_window && (e->error_code == BadWindow || e->error_code == BadDrawable))
-        window_gone = true;
-    if (window_gone) return 0;
-    return previous_x_handler ? previous_x_handler(d, e) : 0;
-}
-
-void x_attach() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    if (!xlib.lib) xlib.lib = SDL_LoadObject("libX11.so.6");
-    if (!xlib.lib) return;
-    look_up(xlib.set_error_handler, "XSetErrorHandler");
-    look_up(xlib.intern_atom, "XInternAtom");
-    look_up(xlib.get_window_property, "XGetWindowProperty");
-    look_up(xlib.free, "XFree");
-    look_up(xlib.move_resize_window, "XMoveResizeWindow");
-    look_up(xlib.sync, "XSync");
-    look_up(xlib.warp_pointer, "XWarpPointer");
-    look_up(xlib.flush, "XFlush");
-    look_up(xlib.convert_selection, "XConvertSelection");
-    look_up(xlib.delete_property, "XDeleteProperty");
-    look_up(xlib.check_if_event, "XCheckIfEvent");
-    look_up(xlib.get_selection_owner, "XGetSelectionOwner");
-    x_display = info.info.x11.display;
-    x_window = info.info.x11.window;
-    if (xlib.set_error_handler && !x_handler_set) {
-        previous_x_handler = xlib.set_error_handler(on_x_error);
-        x_handler_set = true;
-    }
-    // The raw events, for the window's DestroyNotify.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-
-// Before the window is destroyed with the display connection: the errors its
-// last requests cause come now, to on_x_error. SDL puts its own handler back
-// when it closes the connection, and an error that came after that would
-// reach Xlib's.
-void x_settle() {
-    if (x_display && xlib.sync) xlib.sync(x_display, False);
-}
-
-// After the display connection is closed: the handler that was there before
-// on_x_error back, unless SDL has already put one back, and the library
-// given back.
-void x_detach() {
-    if (x_handler_set && xlib.set_error_handler) {
-        const XErrorHandler current = xlib.set_error_handler(previous_x_handler);
-        if (current != on_x_error) xlib.set_error_handler(current);
-    }
-    x_handler_set = false;
-    previous_x_handler = nullptr;
-    x_display = nullptr;
-    x_window = 0;
-    if (xlib.lib) SDL_UnloadObject(xlib.lib);
-    xlib = Xlib{};
-}
-
-// True when a window manager runs: it names its check window on the root
-// window (_NET_SUPPORTING_WM_CHECK). Unknown counts as one.
-bool x_window_manager() {
-    if (!x_display || !xlib.intern_atom || !xlib.get_window_property || !xlib.free) return true;
-    const Atom check = xlib.intern_atom(x_display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int rc = xlib.get_window_property(x_display, DefaultRootWindow(x_display), check, 0, 1, False,
-                                            AnyPropertyType, &type, &format, &n, &after, &data);
-    const bool found = rc == Success && data && n == 1;
-    if (data) xlib.free(data);
-    return found;
-}
-
-// Without a window manager nobody acts on a full-screen request: the window
-// is moved and sized here (SDL refuses to while it is full screen).
-void x_place_without_manager(const SDL_Rect& r) {
-    if (!x_display || !xlib.move_resize_window || x_window_manager()) return;
-    xlib.move_resize_window(x_display, x_window, r.x, r.y, unsigned(r.w), unsigned(r.h));
-}
-
-// The pointer moved to (wx, wy) in the window without waiting for the
-// server's answer (SDL's warp waits for one: a second wake-up each time the
-// pointer is held back). False when this cannot be done here.
-bool x_warp(int wx, int wy) {
-    if (!x_display || !x_window || window_gone || !xlib.warp_pointer || !xlib.flush) return false;
-    xlib.warp_pointer(x_display, None, x_window, 0, 0, 0, 0, wx, wy);
-    xlib.flush(x_display);
-    return true;
-}
-
-bool x_destroyed(const SDL_Event& e) {
-    return e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-           e.syswm.msg->msg.x11.event.type == DestroyNotify &&
-           e.syswm.msg->msg.x11.event.xdestroywindow.window == x_window;
-}
-
-// ---- The clipboard, read in pieces ----------------------------------------
-// An owner sends a large clipboard (from about 1 MB) in pieces (the INCR
-// protocol), which SDL does not read: it returns "", and the owner, waiting
-// for SDL to take the pieces, may answer nobody else for a while. So another
-// program's clipboard is read here: the selection is asked for into a
-// property of the window and its pieces are read, the first size - 1 bytes
-// kept and the rest taken and dropped, so the owner finishes. Only the
-// answers to this request are taken out of Xlib's queue; SDL reads every
-// other event as before. The clipboard this program set is SDL's to give
-// (its window answers requests only while SDL reads events).
-constexpr int kClipboardWaitMs = 2000;  // for each answer of the owner
-Atom clip_property = 0;
-Window own_clipboard = 0;               // SDL's window that owned the clipboard after the last put
-
-Atom clipboard_atom() { return xlib.intern_atom(x_display, "CLIPBOARD", False); }
-
-// After SDL took the clipboard: which window of its owns it.
-void x_clipboard_taken() {
-    if (x_display && xlib.intern_atom && xlib.get_selection_owner)
-        own_clipboard = xlib.get_selection_owner(x_display, clipboard_atom());
-}
-
-Bool clipboard_answer(Display*, XEvent* e, XPointer) {
-    if (e->type == SelectionNotify) return e->xselection.requestor == x_window;
-    return e->type == PropertyNotify && e->xproperty.window == x_window && e->xproperty.atom == clip_property &&
-           e->xproperty.state == PropertyNewValue;
-}
-
-// The next answer (SelectionNotify or a new piece), or false after the wait.
-bool clipboard_next(XEvent& e) {
-    const Uint64 end = SDL_GetTicks64() + kClipboardWaitMs;
-    for (;;) {
-        if (xlib.check_if_event(x_display, &e, clipboard_answer, nullptr)) return true;
-        const Uint64 now = SDL_GetTicks64();
-        if (now >= end) return false;
-        struct pollfd p{ConnectionNumber(x_display), POLLIN, 0};
-        poll(&p, 1, int(std::min<Uint64>(end - now, 20)));
-    }
-}
-
-// Appends the property's value (deleting it) to out, which holds have of its
-// size - 1 bytes; the type read is returned in type, the byte count in n.
-void clipboard_take(char* out, size_t size, size_t& have, Atom& type, unsigned long& n) {
-    int format = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    n = 0;
-    type = None;
-    // Long enough for any piece: the server sends what the property holds.
-    if (xlib.get_window_property(x_display, x_window, clip_property, 0, 0x1000000, True, AnyPropertyType, &type,
-                                 &format, &n, &after, &data) != Success)
-        type = None;
-    if (data && type != None && format == 8) {
-        const size_t room = size - 1 - have, take = std::min<size_t>(room, n);
-        std::memcpy(out + have, data, take);
-        have += take;
-    }
-    if (data) xlib.free(data);
-}
-
-// Another program's clipboard, its beginning into out (NUL-terminated);
-// false when it is not read here (no X11, no owner, this program's own).
-bool x_clipboard_get(char* out, size_t size) {
-    if (!x_display || !x_window || window_gone || !xlib.convert_selection || !xlib.delete_property ||
-        !xlib.check_if_event || !xlib.intern_atom || !xlib.get_window_property || !xlib.free || !xlib.flush ||
-        !xlib.get_selection_owner)
-        return false;
-    const Atom clipboard = clipboard_atom();
-    const Window owner = xlib.get_selection_owner(x_display, clipboard);
-    if (owner == None || owner == own_clipboard || owner == x_window) return false;
-    const Atom utf8 = xlib.intern_atom(x_display, "UTF8_STRING", False);
-    const Atom incr = xlib.intern_atom(x_display, "INCR", False);
-    clip_property = xlib.intern_atom(x_display, "TARNELO_CLIPBOARD", False);
-    xlib.delete_property(x_display, x_window, clip_property);
-    xlib.convert_selection(x_display, clipboard, utf8, clip_property, x_window, CurrentTime);
-    xlib.flush(x_display);
-    XEvent e;
-    size_t have = 0;
-    out[0] = 0;
-    // The answer to the request comes first; a new piece before it belongs to none.
-    do {
-        if (!clipboard_next(e)) return false;
-    } while (e.type != SelectionNotify);
-    if (e.xselection.property == None) return true;  // no owner, or no text
-    Atom type;
-    unsigned long n;
-    clipboard_take(out, size, have, type, n);
-    if (type == incr) {
-        // Deleting the property (done by the read) asks for the first piece;
-        // a piece of no bytes ends the transfer.
-        xlib.flush(x_display);
-        do {
-            if (!clipboard_next(e) || e.type != PropertyNotify) break;
-            clipboard_take(out, size, have, type, n);
-            xlib.flush(x_display);
-        } while (n > 0);
-    }
-    out[have] = 0;
-    return true;
-}
-#else
-void x_attach() {}
-void x_settle() {}
-void x_detach() {}
-void x_place_without_manager(const SDL_Rect&) {}
-bool x_warp(int, int) { return false; }
-bool x_destroyed(const SDL_Event&) { return false; }
-bool x_clipboard_get(char*, size_t) { return false; }
-void x_clipboard_taken() {}
-#endif
-
-// The descriptor of the display connection, -1 when the window is not on
-// X11 (x_attach found SDL's connection when the window opened).
-int display_fd() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (x_display) return ConnectionNumber(x_display);
-#endif
-    return -1;
-}
-
 // Waits until the display connection has something to read (input, an
 // expose) or timeout_ms pass (-1: no limit); true when it ended by input.
 // SDL's own event poll has just flushed what the program sent. Not
@@ -361,7 +96,7 @@ bool wait_for_display(int timeout_ms) {
     // SDL takes them over first.
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    const int fd = display_fd();
+    const int fd = x11::display_fd();
     if (fd < 0) {
         // No descriptor to wait on: short sleeps, as a last resort.
         SDL_Delay(Uint32(timeout_ms < 0 ? kWaitMs : std::min(timeout_ms, kWaitMs)));
@@ -372,35 +107,9 @@ bool wait_for_display(int timeout_ms) {
 }
 
 // ---- The picture's place ----------------------------------------------
-// The picture's rectangle in an output of w x h pixels: a whole-number scale
-// when it fills the largest 4:3 fit to within 5% (or when only those are
-// wanted), otherwise that fit itself, its width a multiple of 4 so that the
-// height is exact.
-Layout fit(int w, int h) {
-    Layout l;
-    l.out_w = std::max(1, w);
-    l.out_h = std::max(1, h);
-    const int fit_w = std::max(4, std::min(l.out_w, l.out_h * kWidth / kHeight) / 4 * 4);
-    const int n = std::max(1, fit_w / kWidth);
-    l.scale = n;
-    if (integer_only || 100 * n * kWidth >= 95 * fit_w) {
-        l.dest = SDL_Rect{(l.out_w - n * kWidth) / 2, (l.out_h - n * kHeight) / 2, n * kWidth, n * kHeight};
-        l.filtered = false;
-    } else {
-        const int fit_h = fit_w * kHeight / kWidth;
-        l.dest = SDL_Rect{(l.out_w - fit_w) / 2, (l.out_h - fit_h) / 2, fit_w, fit_h};
-        l.filtered = true;
-        // Enlarged past the final size and filtered down: an output pixel
-        // then blends two texels of one block unless it lies on a block's
-        // edge. Enlarged short of it and filtered up, as good as every output
-        // pixel between 1x and 2x would blend two logical pixels.
-        if (fit_w > n * kWidth) l.scale = n + 1;
-    }
-    return l;
-}
-
-// The layout for the window as it is now.
-void update_layout() {
+// The placement for the window as it is now: in its surface's pixels, or in
+// its own size while it has no surface.
+void update_placement() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
     if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
@@ -411,39 +120,16 @@ void update_layout() {
         ow = ww;
         oh = wh;
     }
-    layout = fit(ow, oh);
-    layout.win_w = std::max(1, ww);
-    layout.win_h = std::max(1, wh);
+    placement = layout::place(ow, oh, ww, wh, integer_only);
 }
 
-// floor(a / b) for b > 0, negative a included: a pointer left of or above the
-// picture maps below 0, so the driver clamps it and holds the pointer back.
-long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// A window position to the logical pixel whose part of the picture holds the
-// centre of the output pixel under it: the inverse of the drawing, where the
-// output pixel i of the picture shows mostly the logical pixel under its
-// centre, (i + 0.5) * 640 / width.
-void window_to_logical(int wx, int wy, int* x, int* y) {
-    const long long ox = floor_div((2LL * wx + 1) * layout.out_w, 2LL * layout.win_w);
-    const long long oy = floor_div((2LL * wy + 1) * layout.out_h, 2LL * layout.win_h);
-    *x = int(floor_div((2 * (ox - layout.dest.x) + 1) * kWidth, 2LL * layout.dest.w));
-    *y = int(floor_div((2 * (oy - layout.dest.y) + 1) * kHeight, 2LL * layout.dest.h));
-}
-
-// The window position of the output pixel at the centre of logical pixel (x, y).
-void logical_to_window(int x, int y, int* wx, int* wy) {
-    const long long ox = layout.dest.x + floor_div((2LL * x + 1) * layout.dest.w, 2LL * kWidth);
-    const long long oy = layout.dest.y + floor_div((2LL * y + 1) * layout.dest.h, 2LL * kHeight);
-    *wx = int(floor_div((2 * ox + 1) * layout.win_w, 2LL * layout.out_w));
-    *wy = int(floor_div((2 * oy + 1) * layout.win_h, 2LL * layout.out_h));
-}
+SDL_Rect sdl_rect(const layout::Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
 
 // The arrow as the display's cursor, at the picture's scale in the window (so
 // it has the size the drawn one had), hot spot at its tip: each cursor pixel
 // shows the arrow pixel under it, as the picture's own pixels are sampled.
 void make_cursor() {
-    const int width = std::max(1, int((long long)layout.dest.w * layout.win_w / layout.out_w));
+    const int width = layout::window_picture_width(placement);
     if (cursor && width == cursor_width) return;
     const int cw = (kPointerArrowCols * width + kWidth - 1) / kWidth, ch = (kPointerArrowRows * width + kWidth - 1) / kWidth;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -497,29 +183,19 @@ void toggle_fullscreen() {
         if (SDL_GetDisplayBounds(display, &target) != 0) target = windowed;
     }
     SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    x_place_without_manager(target);
-    update_layout();
+    x11::place_without_manager(target);
+    update_placement();
     make_cursor();
     force_present = true;
 }
 
-// The first window's size: the largest 4:3 size within 90% of the display's
-// usable area, or the largest whole-number scale of the picture when that is
-// at least 7/8 of it (exact pixels are worth a slightly smaller window), or
-// always that with integer_only. Never below 640x480; the fitted width is a
-// multiple of 32, the scale a multiple of 1/20. 1366x768 gives 896x672,
-// 1600x1200 and 1920x1080 1280x960, 800x600 640x480.
+// The first window's size, for the first display's usable area; 640x480
+// when that is not known.
 void choose_size(int* w, int* h) {
     *w = kWidth;
     *h = kHeight;
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return;
-    const int fit_w = std::min(r.w * 9 / 10, r.h * 9 / 10 * kWidth / kHeight) / 32 * 32;
-    if (fit_w <= kWidth) return;
-    const int n = fit_w / kWidth;
-    const int width = (integer_only || 8 * n * kWidth >= 7 * fit_w) ? n * kWidth : fit_w;
-    *w = width;
-    *h = width * kHeight / kWidth;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0) layout::first_window_size(r.w, r.h, integer_only, w, h);
 }
 
 void translate(const SDL_Event& e) {
@@ -527,15 +203,12 @@ void translate(const SDL_Event& e) {
     case SDL_QUIT:
         platform_exit(1);
     case SDL_SYSWMEVENT:
-        if (x_destroyed(e)) {
-            window_gone = true;
-            platform_exit(1);
-        }
+        if (x11::destroyed(e)) platform_exit(1);
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) platform_exit(1);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-            update_layout();
+            update_placement();
             make_cursor();
         }
         force_present = true;
@@ -567,7 +240,7 @@ void translate(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
         int x, y;
-        window_to_logical(e.motion.x, e.motion.y, &x, &y);
+        layout::window_to_logical(placement, e.motion.x, e.motion.y, &x, &y);
         if (skip_warp_motion && x == warp_x && y == warp_y) {
             skip_warp_motion = false;
             break;
@@ -587,7 +260,7 @@ void translate(const SDL_Event& e) {
         // A click made while a command ran was aimed at the screen before it.
         if (dropping_clicks) break;
         int x, y;
-        window_to_logical(e.button.x, e.button.y, &x, &y);
+        layout::window_to_logical(placement, e.button.x, e.button.y, &x, &y);
         queue_pointer(ev, held_buttons, x, y);
         break;
     }
@@ -627,10 +300,10 @@ void scale_rows(uint8_t* pixels, int pitch, int x0, int y0, int scale, int first
     }
 }
 
-// The enlarged picture for the layout's scale in the given format, made anew
+// The enlarged picture for the placement's scale in the given format, made anew
 // when either changed; every row of a new one is stale.
 bool make_enlarged(Uint32 format, bool* fresh) {
-    const int w = kWidth * layout.scale, h = kHeight * layout.scale;
+    const int w = kWidth * placement.scale, h = kHeight * placement.scale;
     *fresh = false;
     if (enlarged && (enlarged->w != w || enlarged->h != h || enlarged->format->format != format)) {
         SDL_FreeSurface(enlarged);
@@ -648,14 +321,13 @@ bool make_enlarged(Uint32 format, bool* fresh) {
 // The window around the picture in black: the bands left, right, above and
 // below it (none when the picture fills the window).
 void fill_borders(SDL_Surface* surface) {
-    const SDL_Rect& d = layout.dest;
-    const SDL_Rect bands[4] = {{0, 0, surface->w, d.y},
-                               {0, d.y + d.h, surface->w, surface->h - d.y - d.h},
-                               {0, d.y, d.x, d.h},
-                               {d.x + d.w, d.y, surface->w - d.x - d.w, d.h}};
+    layout::Rect bands[4];
+    layout::borders(placement, bands);
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    for (const SDL_Rect& band : bands)
-        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, black);
+    for (const layout::Rect& band : bands) {
+        const SDL_Rect r = sdl_rect(band);
+        if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &r, black);
+    }
 }
 
 // The frame to the window. Drawing goes straight into the window's surface,
@@ -671,11 +343,11 @@ void present() {
         screen_dirty = false;
         return;
     }
-    // A surface of another size than the layout was made for (a resize whose
-    // event is still to come): the layout follows it, so nothing is drawn
-    // outside it.
-    if (surface->w != layout.out_w || surface->h != layout.out_h) {
-        update_layout();
+    // A surface of another size than the placement was made for (a resize
+    // whose event is still to come): the placement follows it, so nothing is
+    // drawn outside it.
+    if (surface->w != placement.out_w || surface->h != placement.out_h) {
+        update_placement();
         make_cursor();
         force_present = true;
     }
@@ -691,7 +363,7 @@ void present() {
     // A 32-bit window surface unfiltered is drawn into directly; otherwise
     // through the enlarged picture, in the surface's format when it is 32-bit.
     const bool wide = surface->format->BytesPerPixel == 4;
-    const bool direct = !layout.filtered && wide;
+    const bool direct = !placement.filtered && wide;
     const Uint32 format = wide && !direct ? surface->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     bool fresh = false;
     if (!direct && !make_enlarged(format, &fresh)) {
@@ -708,25 +380,26 @@ void present() {
     if (whole) fill_borders(surface);
     SDL_Rect sent{0, 0, 0, 0};
     if (direct && first <= last) {
-        scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, layout.dest.x, layout.dest.y, layout.scale,
-                   first, last, palette);
-        sent = SDL_Rect{layout.dest.x, layout.dest.y + first * layout.scale, kWidth * layout.scale,
-                        (last - first + 1) * layout.scale};
+        const layout::Rect& d = placement.dest;
+        scale_rows(static_cast<uint8_t*>(surface->pixels), surface->pitch, d.x, d.y, placement.scale, first, last,
+                   palette);
+        sent = SDL_Rect{d.x, d.y + first * placement.scale, kWidth * placement.scale,
+                        (last - first + 1) * placement.scale};
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!direct && (first <= last || whole)) {
         if (first <= last)
-            scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, layout.scale, first, last,
+            scale_rows(static_cast<uint8_t*>(enlarged->pixels), enlarged->pitch, 0, 0, placement.scale, first, last,
                        palette);
-        SDL_Rect dest = layout.dest;
-        if (layout.filtered && enlarged->format->format == surface->format->format) {
+        SDL_Rect dest = sdl_rect(placement.dest);
+        if (placement.filtered && enlarged->format->format == surface->format->format) {
             SDL_SoftStretchLinear(enlarged, nullptr, surface, &dest);
-        } else if (layout.filtered) {
+        } else if (placement.filtered) {
             SDL_BlitScaled(enlarged, nullptr, surface, &dest);
         } else {
             // Not filtered: a whole-number scale, converted by the blit.
-            SDL_Rect from{0, first * layout.scale, enlarged->w, (last - first + 1) * layout.scale};
-            SDL_Rect to{layout.dest.x, layout.dest.y + from.y, from.w, from.h};
+            SDL_Rect from{0, first * placement.scale, enlarged->w, (last - first + 1) * placement.scale};
+            SDL_Rect to{placement.dest.x, placement.dest.y + from.y, from.w, from.h};
             if (first <= last) SDL_BlitSurface(enlarged, &from, surface, &to);
             dest = to;
         }
@@ -805,8 +478,7 @@ bool backend_open() {
         std::fprintf(stderr, "tarnelo: no display: %s\n", SDL_GetError());
         return false;
     }
-    const char* integer = std::getenv("TARNELO_INTEGER_SCALE");
-    integer_only = integer && *integer && std::strcmp(integer, "0") != 0;
+    integer_only = layout::integer_only(std::getenv("TARNELO_INTEGER_SCALE"));
     int w, h;
     choose_size(&w, &h);
     window = SDL_CreateWindow("tarnelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -828,11 +500,10 @@ bool backend_open() {
     prefault = std::thread([from, to] { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
 #endif
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
-    window_gone = false;
-    x_attach();
+    x11::attach(window);
     windowed = SDL_Rect{0, 0, w, h};
     SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-    update_layout();
+    update_placement();
     make_cursor();
     SDL_ShowCursor(SDL_DISABLE);
     cursor_shown = false;
@@ -855,11 +526,11 @@ void backend_close() {
     cursor_width = 0;
     if (enlarged) SDL_FreeSurface(enlarged);
     if (window) SDL_DestroyWindow(window);
-    x_settle();
+    x11::settle();
     enlarged = nullptr;
     shown_surface = nullptr;
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    x_detach();
+    x11::detach();
     window = nullptr;
     pending.clear();
 }
@@ -876,7 +547,7 @@ void backend_pump(bool wait) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e);
-    if (window_gone) platform_exit(1);
+    if (x11::window_gone()) platform_exit(1);
     if (pending.empty() && wait) {
         // The program waits: the frame is complete, so it is shown now. Only
         // drawing that goes on without a wait for input between frames (a
@@ -893,7 +564,7 @@ void backend_pump(bool wait) {
         const int timeout = dirty ? std::max(1, int(kMinPresentMs - since)) : -1;
         idle_before = wait_for_display(timeout);
         while (SDL_PollEvent(&e)) translate(e);
-        if (window_gone) platform_exit(1);
+        if (x11::window_gone()) platform_exit(1);
     } else {
         idle_before = false;
     }
@@ -981,14 +652,14 @@ void backend_beep() {
 bool backend_clipboard_put(const char* utf8) {
     if (!window) return false;
     const bool clip = SDL_SetClipboardText(utf8) == 0;
-    x_clipboard_taken();
+    x11::clipboard_taken();
     const bool primary = SDL_SetPrimarySelectionText(utf8) == 0;
     return clip || primary;
 }
 
 void backend_clipboard_get(char* out, size_t size) {
     if (!window || size == 0) return;
-    if (x_clipboard_get(out, size)) return;  // over X11, another program's
+    if (x11::clipboard_get(out, size)) return;  // over X11, another program's
     char* text = SDL_GetClipboardText();
     if (text) {
         std::snprintf(out, size, "%s", text);
@@ -1000,11 +671,11 @@ void backend_warp(int x, int y) {
     if (!window) return;
     int wx, wy;
     // The centre of the logical pixel, so a scaled window lands inside it.
-    logical_to_window(x, y, &wx, &wy);
+    layout::logical_to_window(placement, x, y, &wx, &wy);
     warp_x = x;
     warp_y = y;
     skip_warp_motion = true;
-    if (!x_warp(wx, wy)) SDL_WarpMouseInWindow(window, wx, wy);
+    if (!x11::warp(wx, wy)) SDL_WarpMouseInWindow(window, wx, wy);
 }
 
 bool backend_has_pointer() { return true; }
