@@ -170,6 +170,7 @@ TEST_F(Faults, EveryFailingOperationOfASave) {
         save_with_fault(0);
         const long commit_end = commit_end_operation();  // later operations redraw the entry
         EXPECT_EQ(screen_row(30), "");
+        EXPECT_EQ(strokes_drawn, 0) << "a drawn sequence is saved once, not into the next record saved";
         close_data_files();
         const Files clean = snapshot();
         for (const char* name : c.written) ASSERT_NE(clean.at(name), before.at(name)) << name << " is written";

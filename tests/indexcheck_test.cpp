@@ -117,7 +117,7 @@ TEST(IndexCheck, AHugeIndexIsNotRead) {
 // behind the stamp's back (times put back) goes unseen. Anything that the
 // stamp does not fit sends the check back to the contents.
 TEST(IndexCheck, AFittingStampSparesReadingTheIndexes) {
-    enum Before { NOTHING, WRITE_IN_PLACE, REPLACE_FILE, AGE_STAMP, DAMAGE_STAMP, REMOVE_STAMP };
+    enum Before { NOTHING, WRITE_IN_PLACE, REPLACE_FILE, AGE_STAMP, DAMAGE_STAMP, EXTEND_STAMP, REMOVE_STAMP };
     struct Case {
         const char* name;
         Before before;  // what happens to the dictionary after the stamp
@@ -129,6 +129,7 @@ TEST(IndexCheck, AFittingStampSparesReadingTheIndexes) {
         {"the database replaced by a copy of its own times", REPLACE_FILE, {"tlpy.idx"}},
         {"a stamp no younger than the files", AGE_STAMP, {"tlpy.idx"}},
         {"a damaged stamp", DAMAGE_STAMP, {"tlpy.idx"}},
+        {"a stamp with a line more", EXTEND_STAMP, {"tlpy.idx"}},
         {"no stamp", REMOVE_STAMP, {"tlpy.idx"}},
     };
     for (const Case& c : cases) {
@@ -155,6 +156,7 @@ TEST(IndexCheck, AFittingStampSparesReadingTheIndexes) {
             break;
         }
         case DAMAGE_STAMP: flip("tlindex.stm", 40); break;
+        case EXTEND_STAMP: write_file("tlindex.stm", read_file("tlindex.stm") + "tlother.idx 0 0 0.0\n"); break;
         case REMOVE_STAMP: std::filesystem::remove("tlindex.stm"); break;
         }
         // A pinyin letter changed in the database, its times put back: only
@@ -166,16 +168,24 @@ TEST(IndexCheck, AFittingStampSparesReadingTheIndexes) {
 
 // Without a stamp a dictionary above the size limit is judged by the index
 // lengths alone, and not read: sparse files of zeros, whose coffsets are all
-// wrong, pass when large and fail when small.
+// wrong, pass when large and fail when small (up to the limit itself, which
+// a torn last record lets the sizes add up to). Lengths alone never let a
+// save stamp the indexes.
 TEST(IndexCheck, ALargeDictionaryWithoutStampIsJudgedByItsLengths) {
     struct Case {
         long records;
         long sc_bytes;  // tlsc.idx's length; the others fit
         Names stale;
+        long torn = 0;  // bytes of a torn record at the end of tarnelo3.dat
     };
+    const Names all = {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"};
     const long large = kFullCheckBytes / 96 + 1;
+    // 130 bytes a record in the five files, 520 for the ten lines, 66 torn.
+    const long at_limit = (kFullCheckBytes - 520 - 66) / 130;
+    static_assert((kFullCheckBytes - 520 - 66) % 130 == 0);
     const Case cases[] = {
-        {1000, 6 * 1000, {"tlsc.idx", "tlrad.idx", "tlpy.idx", "tlgb.idx", "tlcombos.dex"}},
+        {1000, 6 * 1000, all},
+        {at_limit, 6 * at_limit, all, 66},
         {large, 6 * large, {}},
         {large, 6 * large - 6, {"tlsc.idx"}},
     };
@@ -183,7 +193,7 @@ TEST(IndexCheck, ALargeDictionaryWithoutStampIsJudgedByItsLengths) {
         SCOPED_TRACE(c.records);
         FixtureDir dir;
         const std::pair<const char*, long> sizes[] = {
-            {"tarnelo3.dat", 96 * c.records}, {"tlsc.idx", c.sc_bytes},   {"tlrad.idx", 6 * c.records},
+            {"tarnelo3.dat", 96 * c.records + c.torn}, {"tlsc.idx", c.sc_bytes},   {"tlrad.idx", 6 * c.records},
             {"tlpy.idx", 14 * c.records},     {"tlgb.idx", 8 * c.records}, {"tlcombos.dat", 44 * 10},
             {"tlcombos.dex", 8 * 10}};
         for (const auto& [name, size] : sizes) {
@@ -191,6 +201,8 @@ TEST(IndexCheck, ALargeDictionaryWithoutStampIsJudgedByItsLengths) {
             if (truncate(name, size) != 0) GTEST_SKIP() << "no sparse files here";
         }
         EXPECT_EQ(stale_indexes(), c.stale);
+        index_stamp_after_save(true);
+        EXPECT_FALSE(file_exists("tlindex.stm"));
     }
 }
 

@@ -129,6 +129,7 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
                 EXPECT_EQ(now, after) << "operation " << n << ": a save reported done is kept";
             }
             EXPECT_FALSE(file_exists(kJournalName)) << "operation " << n << ": " << err;
+            EXPECT_FALSE(file_exists(kJournalTempName)) << "operation " << n;
             if (journal_left && err.find("it was undone") != std::string::npos) {
                 ++undone;
                 EXPECT_EQ(now, before) << "operation " << n;
@@ -141,10 +142,12 @@ TEST(Journal, KilledAtEveryOperationOfASave) {
 
 // A journal in the program's format, for journals no save of this program
 // wrote (planted, or from other files): per file its name, inode and lengths
-// before and after the save; per write the file, offset, old and new bytes.
+// before and after the save; per write the file, offset, old and new bytes;
+// then any bytes of tail, inside the checksum.
 struct JFile { std::string name; uint64_t inode; int64_t old_length, new_length; };
 struct JWrite { uint8_t file; int64_t offset; std::string old_bytes, new_bytes; };
-std::string journal_of(const std::vector<JFile>& files, const std::vector<JWrite>& writes) {
+std::string journal_of(const std::vector<JFile>& files, const std::vector<JWrite>& writes,
+                       const std::string& tail = "") {
     std::string out = "TLJ2";
     auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
     const uint8_t nfiles = uint8_t(files.size());
@@ -168,6 +171,7 @@ std::string journal_of(const std::vector<JFile>& files, const std::vector<JWrite
             put(b->data(), n);
         }
     }
+    out += tail;
     uint32_t h = 2166136261u;
     for (unsigned char c : out) h = (h ^ c) * 16777619u;
     put(&h, 4);
@@ -191,6 +195,22 @@ std::string journal_after_every_write(const Save& word, const Files& before, con
         if (file_exists(kJournalName) && dictionary_snapshot() == after) journal = read_file(kJournalName);
     }
     return journal;
+}
+
+// The word save on the standard fixture: the files before and after it, and
+// its journal as a kill after its last write leaves it ("" when none did).
+struct WordSave {
+    Files before, after;
+    std::string journal;
+};
+WordSave word_save_and_its_journal() {
+    write_standard_fixture();
+    WordSave w;
+    w.before = dictionary_snapshot();
+    if (save_killed_at(kSaves[1], 0).status != 0) return w;
+    w.after = dictionary_snapshot();
+    w.journal = journal_after_every_write(kSaves[1], w.before, w.after);
+    return w;
 }
 
 // A start with a journal that does not fit the files writes nothing, keeps
@@ -217,14 +237,10 @@ void expect_kept(const std::string& journal, const char* says) {
 // truncate files, grow one to a terabyte or write elsewhere.
 TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
     FixtureDir dir;
-    write_standard_fixture();
+    const auto [before, after, journal] = word_save_and_its_journal();
+    ASSERT_FALSE(journal.empty()) << "no kill left a journal with every write made";
     write_file("other.txt", "keep");
     const Save& word = kSaves[1];
-    const Files before = dictionary_snapshot();
-    ASSERT_EQ(save_killed_at(word, 0).status, 0);
-    const Files after = dictionary_snapshot();
-    const std::string journal = journal_after_every_write(word, before, after);
-    ASSERT_FALSE(journal.empty()) << "no kill left a journal with every write made";
 
     {
         SCOPED_TRACE("the journal as the kill left it is undone, once it can be read");
@@ -240,6 +256,13 @@ TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
         EXPECT_EQ(read_file(kJournalName), journal);
         EXPECT_NE(start_again().find("it was undone"), std::string::npos);
         EXPECT_EQ(dictionary_snapshot(), before);
+        // Undone at the start, the journal no longer holds saves back: the
+        // word saved in the same run is there again.
+        write_file(kJournalName, journal);
+        for (const auto& [name, bytes] : after) write_file(name, bytes);
+        ASSERT_EQ(save_killed_at(word, 0).status, 0);
+        EXPECT_EQ(dictionary_snapshot(), after);
+        EXPECT_FALSE(file_exists(kJournalName));
     }
     for (const auto& [name, bytes] : after) write_file(name, bytes);
     {
@@ -271,6 +294,7 @@ TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
     }
     const int64_t dat = int64_t(after.at("tlcombos.dat").size()), dex = int64_t(after.at("tlcombos.dex").size());
     const uint64_t dat_inode = inode_of("tlcombos.dat"), dex_inode = inode_of("tlcombos.dex");
+    const std::string last_line = after.at("tlcombos.dat").substr(size_t(dat - 44));
     struct Case { const char* name; std::string journal; const char* says; };
     const Case cases[] = {
         {"an offset of 2^40", journal_of({{"tlcombos.dex", dex_inode, dex, (int64_t(1) << 40) + 8}},
@@ -280,8 +304,23 @@ TEST(Journal, OneThatDoesNotFitTheFilesIsKeptAndNothingIsWritten) {
                                         {{0, 0, "", std::string(44, 'x')}, {1, 0, "", std::string(8, 'x')}}),
          "tlcombos.dat has changed since"},
         {"another file of the name", journal_of({{"tlcombos.dat", dat_inode + 1, dat - 44, dat}},
-                                                {{0, dat - 44, "", after.at("tlcombos.dat").substr(size_t(dat - 44))}}),
+                                                {{0, dat - 44, "", last_line}}),
          "tlcombos.dat is another file now"},
+        {"a file named twice", journal_of({{"tlcombos.dat", dat_inode, dat - 44, dat}, {"tlcombos.dat", dat_inode, dat - 44, dat}},
+                                          {{0, dat - 44, "", last_line}, {1, dat - 44, "", last_line}}),
+         "its journal is damaged"},
+        {"a write naming no file", journal_of({{"tlcombos.dat", dat_inode, dat, dat}}, {{1, 0, "", ""}}),
+         "its journal is damaged"},
+        {"bytes after the last write", journal_of({{"tlcombos.dat", dat_inode, dat, dat}}, {}, "xx"),
+         "its journal is damaged"},
+        {"old bytes missing from a write inside the file",
+         journal_of({{"tlcombos.dat", dat_inode, dat, dat}}, {{0, dat - 44, "", last_line}}),
+         "it names a write outside tlcombos.dat"},
+        {"a file lengthened by more than is written there", journal_of({{"tlcombos.dat", dat_inode, 0, dat}}, {}),
+         "it names a write outside tlcombos.dat"},
+        {"a file shorter than before the save",
+         journal_of({{"tlcombos.dat", dat_inode, dat + 44, dat + 88}}, {{0, dat + 44, "", std::string(44, 'x')}}),
+         "tlcombos.dat has changed since"},
         {"a file no save writes, in a whole journal",
          journal_of({{"other.txt", inode_of("other.txt"), 0, 4}}, {{0, 0, "", "keep"}}),
          "its journal names other.txt, which no save writes"},
@@ -356,6 +395,7 @@ TEST(Journal, AfterAFailedRollBackSavesAreRefused) {
         ASSERT_EQ(run.status, 1) << "operation " << n << ": " << run.out;
     }
     ASSERT_LT(n, 200) << "no failure left a journal behind";
+    EXPECT_FALSE(file_exists("tlindex.stm")) << "a stamp over the files the failed undoing left";
     const std::string journal = read_file(kJournalName);
     const std::string err = start_again();
     EXPECT_NE(err.find("it was undone"), std::string::npos) << err;
@@ -363,14 +403,68 @@ TEST(Journal, AfterAFailedRollBackSavesAreRefused) {
     EXPECT_FALSE(file_exists(kJournalName));
 }
 
-// A FIFO or a directory named tlsave.jnl is no journal: the start neither
-// waits for a writer nor removes it. A child with an alarm shows a wait.
+// The undoing at the start: whichever of its operations fails, or wherever a
+// power cut stops it, the journal stays until the files are back as before
+// the save and on the disk, and the next start finishes it. A power cut keeps
+// the files as the kill left them: the undoing's writes last only if synced.
+TEST(Journal, AnUndoingThatFailsOrIsCutIsFinishedByTheNextStart) {
+    FixtureDir dir;
+    const auto [before, after, journal] = word_save_and_its_journal();
+    ASSERT_FALSE(journal.empty()) << "no kill left a journal with every write made";
+    for (const bool power : {false, true}) {
+        int stopped = 0;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE(std::string(power ? "power cut" : "failure") + " at operation " + std::to_string(n));
+            for (const auto& [name, bytes] : after) write_file(name, bytes);
+            write_file(kJournalName, journal);
+            const ChildRun run = run_in_child([n, power] {
+                new_session();
+                script_key(13);
+                script_key(13);
+                if (power) {
+                    arm_power_cut();
+                    tl_crash_nth(n, power_cut);
+                } else {
+                    tl_fail_nth(n);
+                }
+                run_session();
+                const long made = tl_operation_count();
+                tl_fail_nth(0);
+                close_data_files();
+                return made < n ? 0 : 1;
+            });
+            ASSERT_TRUE(run.ran);
+            if (run.status == 0) break;
+            ASSERT_EQ(run.status, power ? 128 + 9 : 1) << run.out;
+            ++stopped;
+            // Said undone, the journal is gone; gone, the files are as before.
+            if (run.out.find("it was undone") != std::string::npos) {
+                EXPECT_FALSE(file_exists(kJournalName)) << run.out;
+            }
+            if (!file_exists(kJournalName)) {
+                EXPECT_EQ(dictionary_snapshot(), before) << run.out;
+            }
+            start_again();
+            EXPECT_EQ(dictionary_snapshot(), before);
+            EXPECT_FALSE(file_exists(kJournalName));
+        }
+        EXPECT_GT(stopped, 5);
+    }
+}
+
+// A FIFO, a directory or a symbolic link named tlsave.jnl is no journal: the
+// start neither waits for a writer, nor reads through the link, nor removes
+// it. A child with an alarm shows a wait.
 TEST(Journal, NonRegularJournalIsNoJournal) {
     FixtureDir dir;
     write_standard_fixture();
-    for (const char* kind : {"fifo", "directory"}) {
+    write_file("other.txt", "no journal");
+    for (const std::string kind : {"fifo", "directory", "link"}) {
         SCOPED_TRACE(kind);
-        ASSERT_EQ(std::string(kind) == "fifo" ? mkfifo(kJournalName, 0600) : mkdir(kJournalName, 0700), 0);
+        ASSERT_EQ(kind == "fifo"        ? mkfifo(kJournalName, 0600)
+                  : kind == "directory" ? mkdir(kJournalName, 0700)
+                                        : symlink("other.txt", kJournalName),
+                  0);
         const ChildRun run = run_timed(
             [] {
                 std::string message;
@@ -379,7 +473,7 @@ TEST(Journal, NonRegularJournalIsNoJournal) {
             5);
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.status, 0) << "1: taken as a journal; 142: still waiting after 5 s";
-        EXPECT_TRUE(file_exists(kJournalName));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kJournalName)));
         std::remove(kJournalName);
     }
 }
@@ -462,25 +556,30 @@ namespace {
 
 // A line's offset is an int32 in tlcombos.dex: a word that would start past
 // 2 GiB is refused with a message before anything is written, instead of
-// getting an entry that reads negative (and is never listed).
+// getting an entry that reads negative (and is never listed); the last line
+// that starts below the limit is still added.
 TEST(Journal, AWordPastTheOffsetLimitIsRefused) {
-    FixtureDir dir;
-    write_standard_fixture();
     const int64_t full = (int64_t(INT32_MAX) / 44 + 1) * 44;  // the next line would start past INT32_MAX
-    fs::resize_file("tlcombos.dat", uintmax_t(full));
-    const std::string dex = read_file("tlcombos.dex");
-    const ChildRun run = run_in_child([] {
-        if (!save_pending(kSaves[1])) return 2;
-        script_alt('a');
-        run_main_loop();
-        const bool told = screen_shows("The compound-word file is full (2 GiB); nothing was saved.");
-        close_data_files();
-        return told ? 0 : 3;
-    });
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(int64_t(fs::file_size("tlcombos.dat")), full);
-    EXPECT_EQ(read_file("tlcombos.dex"), dex);
-    EXPECT_FALSE(file_exists(kJournalName));
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "past the limit" : "the last line below it");
+        FixtureDir dir;
+        write_standard_fixture();
+        const int64_t size = refused ? full : full - 44;
+        fs::resize_file("tlcombos.dat", uintmax_t(size));
+        const std::string dex = read_file("tlcombos.dex");
+        const ChildRun run = run_in_child([] {
+            if (!save_pending(kSaves[1])) return 2;
+            script_alt('a');
+            run_main_loop();
+            const bool told = screen_shows("The compound-word file is full (2 GiB); nothing was saved.");
+            close_data_files();
+            return told ? 0 : 3;
+        });
+        EXPECT_EQ(run.status, refused ? 0 : 3) << run.out;
+        EXPECT_EQ(int64_t(fs::file_size("tlcombos.dat")), refused ? size : size + 44);
+        EXPECT_EQ(read_file("tlcombos.dex").size(), dex.size() + (refused ? 0 : 8));
+        EXPECT_FALSE(file_exists(kJournalName));
+    }
 }
 
 }  // namespace

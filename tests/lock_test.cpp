@@ -139,6 +139,16 @@ TEST(DictionaryLock, WithoutLocksNothingIsWritten) {
     EXPECT_EQ(read_file("tlsc.idx"), "stale");
 }
 
+// A lock attempt that a signal interrupts is made again, not taken for a
+// file system without locks.
+TEST(DictionaryLock, AnInterruptedAttemptIsMadeAgain) {
+    FixtureDir dir;
+    write_standard_fixture();
+    lock_fail_next(EINTR);
+    EXPECT_EQ(lock_dictionary(), LOCK_HELD);
+    unlock_dictionary();
+}
+
 // The lock is this process's while it runs and goes with close_data_files.
 TEST(DictionaryLock, HeldUntilTheFilesClose) {
     FixtureDir dir;

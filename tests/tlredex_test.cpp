@@ -426,6 +426,26 @@ TEST(Tlredex, PowerCutAtEveryOperationLeavesEachIndexOldOrNew) {
     });
     ASSERT_EQ(done.status, 137) << done.out;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(read_file(kIndexFiles[i]), good[i]) << kIndexFiles[i];
+
+    // A tlcombos.dat the run makes is, after a cut, missing or whole.
+    const ComboRecord header = combos_header_line();
+    const std::string whole(reinterpret_cast<const char*>(&header), sizeof header);
+    for (n = 1;; ++n) {
+        SCOPED_TRACE("tlcombos.dat made, operation " + std::to_string(n));
+        std::remove("tlcombos.dat");
+        const ChildRun run = run_in_child([n] {
+            arm_power_cut();
+            tl_crash_nth(n, power_cut);
+            return tlredex_run();
+        });
+        ASSERT_TRUE(run.ran);
+        if (run.status == 0) break;
+        ASSERT_EQ(run.status, 137) << run.out;
+        if (file_exists("tlcombos.dat")) {
+            EXPECT_EQ(read_file("tlcombos.dat"), whole);
+        }
+        ASSERT_LT(n, 500);
+    }
 }
 
 // A run removes the temporary files of its own a killed run left, named
