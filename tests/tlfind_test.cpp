@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fileio.h"
 #include "tests/support/fixture.h"
 #include "tlfind/tlfind.h"
 
@@ -146,6 +147,39 @@ TEST(Tlfind, TroubleIsStatusTwo) {
 
 // Stored bytes are printed as UTF-8: a GB lead byte whose second byte is
 // no GB byte is one '?', and the byte after it is read on its own.
+// Every route with each operation failing in turn: a failure is trouble
+// (status 2, said on standard error), never a shorter list taken as found.
+TEST(Tlfind, EveryFailedReadIsTrouble) {
+    FixtureDir dir;
+    write_standard_fixture();
+    const std::vector<std::vector<std::string>> routes = {
+        {"--pinyin", "zhong"}, {"--strokes", "241"},  {"--nearest", "2412"}, {"--radical", "30"},
+        {"--count", "3"},      {"--gb", "d6d0"},      {"--char", "中"},      {"--english", "mouth"},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route[0]);
+        std::vector<std::string> args = route;
+        args.insert(args.end(), {"-d", "."});
+        const FindRun clean = tlfind(args);
+        ASSERT_EQ(clean.status, 0) << clean.err;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE("operation " + std::to_string(n));
+            tl_fail_nth(n);
+            const FindRun run = tlfind(args);
+            const long operations = tl_operation_count();
+            tl_fail_nth(0);
+            if (operations < n) {
+                EXPECT_EQ(run.out, clean.out);
+                break;
+            }
+            if (run.status != 2) {
+                EXPECT_EQ(run.out, clean.out) << "a failure was taken for a shorter list";
+            }
+            ASSERT_LT(n, 200);
+        }
+    }
+}
+
 TEST(Tlfind, StoredBytesThatNameNoCharacter) {
     struct Case {
         const char* means;

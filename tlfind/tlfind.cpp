@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/fileio.h"
@@ -20,6 +21,11 @@
 #include "lookup/scan/find.h"
 
 namespace {
+
+// A seek or read of the stroke-order scan failed (its report has no room
+// for more than this).
+bool stroke_scan_failed;
+
 
 constexpr char kUsage[] =
     "Usage: tlfind [-d DIR] [--limit N] LOOKUP\n"
@@ -253,19 +259,23 @@ void print_record(FILE* out, const CharacterRecord& r) {
 }
 
 // The compound-word lines of the record at offset, in file order, indented.
-void print_combos(FILE* out, const Files& files, RecordOffset offset) {
-    if (!files.combodex || !tl_seek(files.combodex, 0)) return;
+// The owner's lines, in file order; false when a read failed (errno says why).
+bool print_combos(FILE* out, const Files& files, RecordOffset offset) {
+    if (!files.combodex) return true;
+    if (!tl_seek(files.combodex, 0)) return false;
     const int64_t length = tl_size(files.combos);
     ComboIndexEntry e;
-    while (tl_read(&e, sizeof e, files.combodex) == sizeof e) {
+    size_t got;
+    while ((got = tl_read(&e, sizeof e, files.combodex)) == sizeof e) {
         if (e.coffset != offset) continue;
         ComboRecord line;
-        if (files.combos && tl_valid_offset(length, e.combodexoffset, sizeof line) &&
-            tl_pread(files.combos, &line, sizeof line, e.combodexoffset) == long(sizeof line)) {
-            const std::string text = trim(stored_text(line.combotext, sizeof line.combotext - 1));
-            if (!text.empty()) std::fprintf(out, "  %s\n", text.c_str());
-        }
+        if (!files.combos || !tl_valid_offset(length, e.combodexoffset, sizeof line)) continue;
+        if (tl_pread(files.combos, &line, sizeof line, e.combodexoffset) != long(sizeof line)) return false;
+        const std::string text = trim(stored_text(line.combotext, sizeof line.combotext - 1));
+        if (!text.empty()) std::fprintf(out, "  %s\n", text.c_str());
     }
+    // A torn last entry is the end; anything short of it a failed read.
+    return got < sizeof e && std::feof(files.combodex);
 }
 
 }  // namespace
@@ -335,7 +345,10 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
     case STROKES:
         if (!open_index(files, INDEX_SC, err)) return TLFIND_TROUBLE;
-        scan_stroke_order(files.index, records, files.database, o.value.c_str(), found, nullptr);
+        stroke_scan_failed = false;
+        scan_stroke_order(files.index, records, files.database, o.value.c_str(), found,
+                          [](bool) { stroke_scan_failed = true; });
+        if (stroke_scan_failed) end = SCAN_FAILED;
         break;
     case NEAREST: {
         std::vector<NearMatch> near;
@@ -370,7 +383,15 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
         // A missing compound-word file only means there are no words.
         const std::string dat = files.dir + "/tlcombos.dat", dex = files.dir + "/tlcombos.dex";
         files.combos = tl_open(dat.c_str(), "rb");
+        const int combos_cause = files.combos ? 0 : errno;
         files.combodex = tl_open(dex.c_str(), "rb");
+        const int combodex_cause = files.combodex ? 0 : errno;
+        for (const auto& [name, cause] : {std::pair<const char*, int>{"tlcombos.dat", combos_cause},
+                                          std::pair<const char*, int>{"tlcombos.dex", combodex_cause}})
+            if (cause != 0 && cause != ENOENT) {
+                std::fprintf(err, "tlfind: cannot read %s/%s: %s\n", files.dir.c_str(), name, std::strerror(cause));
+                return TLFIND_TROUBLE;
+            }
     }
 
     long printed = 0;
@@ -378,9 +399,17 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     for (RecordOffset offset : found) {
         if (o.limit >= 0 && printed >= o.limit) break;
         CharacterRecord r;
-        if (read_record(files.database, offset, r, length) != RECORD_READ) continue;  // a damaged index entry
+        const RecordRead got = read_record(files.database, offset, r, length);
+        if (got == RECORD_SEEK_FAILED) {
+            std::fprintf(err, "tlfind: cannot read the dictionary in %s: %s\n", files.dir.c_str(), std::strerror(errno));
+            return TLFIND_TROUBLE;
+        }
+        if (got != RECORD_READ) continue;  // a damaged index entry names no whole record
         print_record(out, r);
-        if (o.lookup == CHAR) print_combos(out, files, offset);
+        if (o.lookup == CHAR && !print_combos(out, files, offset)) {
+            std::fprintf(err, "tlfind: cannot read the compound words in %s: %s\n", files.dir.c_str(), std::strerror(errno));
+            return TLFIND_TROUBLE;
+        }
         ++printed;
     }
     std::fflush(out);
