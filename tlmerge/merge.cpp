@@ -230,9 +230,9 @@ bool read_whole(const std::string& path, std::string& bytes, bool missing_ok = f
 }
 
 template <class T>
-bool read_records(const std::string& path, std::vector<T>& out) {
+bool read_records(const std::string& path, std::vector<T>& out, bool missing_ok = false) {
     std::string bytes;
-    if (!read_whole(path, bytes)) return false;
+    if (!read_whole(path, bytes, missing_ok)) return false;
     if (bytes.size() % sizeof(T) != 0) {
         say(path + " is not a whole number of " + std::to_string(sizeof(T)) + "-byte records");
         return false;
@@ -243,7 +243,8 @@ bool read_records(const std::string& path, std::vector<T>& out) {
 }
 
 bool read_dictionary(const std::string& dir, MergeDictionary& d) {
-    return read_records(dir + "/tarnelo3.dat", d.records) && read_records(dir + "/tlcombos.dat", d.lines);
+    // A missing tlcombos.dat holds no words: tarnelo creates one.
+    return read_records(dir + "/tarnelo3.dat", d.records) && read_records(dir + "/tlcombos.dat", d.lines, true);
 }
 
 // A new file of bytes, written through to the disk; false (said) when it
