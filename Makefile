@@ -126,7 +126,7 @@ fuzz:
 # removes exactly those files, and the plain manual pages that make install
 # put there before it compressed them.
 PREFIX    ?= /usr/local
-INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start \
+INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start lib/tarnelo/tlmerge \
              share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
              share/tarnelo/tarnelo.f16 share/tarnelo/tlcombos.dat share/tarnelo/NOTICE \
              share/applications/tarnelo.desktop \
@@ -139,7 +139,7 @@ INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start \
 
 install:
 	@if [ -f "$(BUILD)/CMakeCache.txt" ]; then \
-	  cmake --build "$(BUILD)" -j$(JOBS) --target tarnelo tlredex tlfind tl_docs; \
+	  cmake --build "$(BUILD)" -j$(JOBS) --target tarnelo tlredex tlfind tlmerge tl_docs; \
 	else \
 	  $(MAKE) --no-print-directory build; \
 	fi
@@ -150,7 +150,7 @@ uninstall:
 	  p="$(DESTDIR)$(PREFIX)/$$f"; \
 	  if [ -e "$$p" ] || [ -L "$$p" ]; then rm -f -- "$$p" && echo "Removed: $$p"; fi; \
 	done; \
-	for d in share/tarnelo share/doc/tarnelo; do \
+	for d in share/tarnelo share/doc/tarnelo lib/tarnelo; do \
 	  d="$(DESTDIR)$(PREFIX)/$$d"; \
 	  if [ -d "$$d" ] && ! rmdir -- "$$d" 2>/dev/null; then \
 	    echo "Kept $$d: it holds files that make install did not put there"; \

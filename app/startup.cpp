@@ -67,6 +67,21 @@ void tell_at_start(const char* line) {
     flush_keys();
 }
 
+// tarnelo-start leaves upgrade.note in a copy it has just upgraded to a new
+// dictionary: its first line, what the upgrade kept, is shown at the next
+// start, once (the note is removed; upgrade.log keeps it). Plain stdio: the
+// note is no data file, and its reads are no operations of the file layer.
+void tell_upgrade() {
+    FILE* f = std::fopen("upgrade.note", "rb");
+    if (f == nullptr) return;
+    char line[160] = "";
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    line[std::strcspn(line, "\n")] = 0;
+    if (unlink("upgrade.note") == 0 && line[0]) tell_at_start(line);
+}
+
 // Opens one data file; a failure is reported in the message window and on
 // standard error, then start-up waits for a key and goes on with the stream
 // missing (the file layer treats it as an empty file).
@@ -145,6 +160,7 @@ void open_data_files() {
     const DictionaryLock lock = lock_dictionary();
     std::string recovered;
     if (lock == LOCK_HELD && recover_journal(recovered)) tell_at_start(recovered.c_str());
+    if (lock == LOCK_HELD) tell_upgrade();
     xcharfileptr = open_reported("tarnelo3.dat", "r+b", "Can't open characters file for read/write");
     xradchartptr = open_reported("tarnelo3.rad", "rb", "Can't open radicals file for read");
     xf24ptr = open_reported("tarnelo.f24", "rb", "Can't open 24X font file!");

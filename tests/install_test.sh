@@ -84,6 +84,8 @@ check_layout() {
     for p in tarnelo tlredex tlfind tarnelo-start; do
         [ -x "$bin/$p" ] || fail "$bin/$p is not installed as a program"
     done
+    # tarnelo-start's merge for upgrades is its helper, out of PATH.
+    [ -x "$root/lib/tarnelo/tlmerge" ] || fail "$root/lib/tarnelo/tlmerge is not installed as a program"
     for f in $data_files NOTICE; do
         [ -e "$source/dict/$f" ] || continue
         cmp -s "$source/dict/$f" "$share/$f" || fail "share/tarnelo/$f differs from dict/$f"
