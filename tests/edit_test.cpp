@@ -310,6 +310,38 @@ TEST_F(Edit, SearchesFindWhatASaveWrote) {
     }
 }
 
+// Each operation of "Text" and the save failing in turn: the correction typed
+// is then saved over the record as it is on disk, or refused; never over a
+// record the field editor could not read (zeros with the typed field).
+TEST_F(Edit, ARecordThatCouldNotBeReadIsNeverSaved) {
+    Files want = dictionary_snapshot();
+    CharacterRecord r = record_in(want["tarnelo3.dat"], mu);
+    r.rad_num = 5;
+    expect_record_saved(want, mu, r, false);
+    bool refused = false;
+    for (long n = 1; n < 200; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
+        write_standard_fixture();
+        const Files before = dictionary_snapshot();
+        open_edit_menu(mu);
+        script_alt('t');
+        type("5");
+        enter();
+        script_key(27);
+        script_alt('a');
+        tl_fail_nth(n);
+        run_main_loop();
+        const bool reached = tl_operation_count() >= n;
+        tl_fail_nth(0);
+        close_data_files();
+        const Files got = dictionary_snapshot();
+        EXPECT_TRUE(got == before || got == want) << "a record the editor could not read was written";
+        refused |= got == before && screen_row(30).find("Can't access this record.") != std::string::npos;
+        if (!reached) break;
+    }
+    EXPECT_TRUE(refused) << "no failed read reached the record under edit";
+}
+
 TEST_F(Edit, NothingPendingWritesNothing) {
     struct Case { const char* name; std::function<void()> input; };
     const Case cases[] = {
