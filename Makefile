@@ -127,7 +127,7 @@ fuzz:
 # put there before it compressed them.
 PREFIX    ?= /usr/local
 INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start \
-             share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
+             share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.shp share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
              share/tarnelo/tarnelo.f16 share/tarnelo/tlcombos.dat share/tarnelo/NOTICE \
              share/applications/tarnelo.desktop \
              share/icons/hicolor/64x64/apps/tarnelo.png share/icons/hicolor/128x128/apps/tarnelo.png \
