@@ -15,7 +15,7 @@ PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               desktop-file-utils appstream dpkg-dev lintian
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 
-.PHONY: all deps build test run dict stroke-weights clean bench screenshots install uninstall fuzz deb
+.PHONY: all deps build test run dict stroke-weights recognise-weights clean bench screenshots install uninstall fuzz deb
 
 all: build
 
@@ -93,6 +93,17 @@ stroke-weights:
 	cmake --build $(BUILD) -j$(JOBS) --target tlstrokesim
 	$(BUILD)/tools/tlstrokesim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/stroke_weights.h.tmp \
 	  && mv lookup/scan/stroke_weights.h.tmp lookup/scan/stroke_weights.h || { rm -f lookup/scan/stroke_weights.h.tmp; exit 1; }
+
+# Regenerates lookup/scan/recognise_weights.h, the costs of the drawing
+# recogniser, from simulated drawings of the stroke medians (as stroke-weights).
+recognise-weights:
+	@$(MAKE) --no-print-directory deps
+	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES=npm
+	cd tools && npm ci --ignore-scripts --no-audit --no-fund
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target tlrecogsim
+	$(BUILD)/tools/tlrecogsim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/recognise_weights.h.tmp \
+	  && mv lookup/scan/recognise_weights.h.tmp lookup/scan/recognise_weights.h || { rm -f lookup/scan/recognise_weights.h.tmp; exit 1; }
 
 bench: build
 	bash bench/run.sh $(BUILD)
