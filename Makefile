@@ -82,26 +82,27 @@ dict:
 	  --font24 /usr/share/fonts/truetype/arphic/uming.ttc \
 	  --font16 /usr/share/fonts/X11/misc/wenquanyi_12pt.pcf --out dict
 
-# Regenerates lookup/scan/stroke_weights.h, the costs of the nearest stroke orders,
-# from simulated drawings of the stroke medians (hanzi-writer-data, installed
-# as for make dict). An npm already on the PATH (Node.js's own) will do.
-stroke-weights:
+# The stroke medians (hanzi-writer-data, installed as for make dict; an npm
+# already on the PATH, Node.js's own, will do) and the simulated hand $(1) built.
+define medians_and_tool
 	@$(MAKE) --no-print-directory deps
 	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES=npm
 	cd tools && npm ci --ignore-scripts --no-audit --no-fund
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
-	cmake --build $(BUILD) -j$(JOBS) --target tlstrokesim
+	cmake --build $(BUILD) -j$(JOBS) --target $(1)
+endef
+
+# Regenerates lookup/scan/stroke_weights.h, the costs of the nearest stroke orders,
+# from simulated drawings of the stroke medians.
+stroke-weights:
+	$(call medians_and_tool,tlstrokesim)
 	$(BUILD)/tools/tlstrokesim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/stroke_weights.h.tmp \
 	  && mv lookup/scan/stroke_weights.h.tmp lookup/scan/stroke_weights.h || { rm -f lookup/scan/stroke_weights.h.tmp; exit 1; }
 
 # Regenerates lookup/scan/recognise_weights.h, the costs of the drawing
-# recogniser, from simulated drawings of the stroke medians (as stroke-weights).
+# recogniser, from simulated drawings of the stroke medians.
 recognise-weights:
-	@$(MAKE) --no-print-directory deps
-	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES=npm
-	cd tools && npm ci --ignore-scripts --no-audit --no-fund
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
-	cmake --build $(BUILD) -j$(JOBS) --target tlrecogsim
+	$(call medians_and_tool,tlrecogsim)
 	$(BUILD)/tools/tlrecogsim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/recognise_weights.h.tmp \
 	  && mv lookup/scan/recognise_weights.h.tmp lookup/scan/recognise_weights.h || { rm -f lookup/scan/recognise_weights.h.tmp; exit 1; }
 

@@ -21,7 +21,7 @@
 //
 // --weights tunes the costs by coordinate descent for the shares in the
 // first 1, 5 and 10 candidates over every mistake, both noise levels and two
-// seeds on every 5th character, and writes the costs' header. --bench prints
+// seeds on every 7th character, and writes the costs' header. --bench prints
 // the shares for another seed on all 3500 characters. --time prints the
 // median time of one recognition on the dictionary, or on RECORDS records
 // made by repeating its entries.
@@ -41,6 +41,7 @@
 #include "lookup/scan/recognise.h"
 #include "lookup/scan/recognise_weights.h"
 #include "tools/dictbuild.h"
+#include "tools/simrandom.h"
 #include "tools/utf8.h"
 
 namespace {
@@ -105,22 +106,8 @@ bool load(const std::string& dict, const std::string& medians_dir, Data& data) {
 
 // ------------------------------------------------------------------ the hand
 
-// splitmix64: small, and the same numbers on every platform.
-struct Random {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return double(next() >> 11) * 0x1.0p-53; }   // [0, 1)
-    double normal() {
-        const double u = 1.0 - uniform(), v = uniform();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
-    }
-    size_t below(size_t n) { return size_t(uniform() * double(n)); }
-};
+
+size_t below(Random& rng, size_t n) { return size_t(rng.uniform() * double(n)); }
 
 // The interior point of the sharpest turn of a line and its angle in degrees.
 std::pair<size_t, double> sharpest_turn(const Line& l) {
@@ -143,20 +130,20 @@ bool make_mistake(std::vector<Line>& s, Mistake m, Random& rng) {
     case NONE: return true;
     case SWAPPED: {
         if (s.size() < 2) return false;
-        const size_t i = rng.below(s.size() - 1);
+        const size_t i = below(rng, s.size() - 1);
         std::swap(s[i], s[i + 1]);
         return true;
     }
     case LEFT_OUT:
         if (s.size() < 2) return false;
-        s.erase(s.begin() + long(rng.below(s.size())));
+        s.erase(s.begin() + long(below(rng, s.size())));
         return true;
     case EXTRA: {
         if (s.size() >= size_t(kShapeStrokes)) return false;
         const float x = float(0.1 + 0.8 * rng.uniform()), y = float(0.1 + 0.8 * rng.uniform());
         const double a = 2 * M_PI * rng.uniform(), len = 0.1 + 0.25 * rng.uniform();
         const Line l = {{x, y}, {float(x + len * std::cos(a)), float(y + len * std::sin(a))}};
-        s.insert(s.begin() + long(rng.below(s.size() + 1)), l);
+        s.insert(s.begin() + long(below(rng, s.size() + 1)), l);
         return true;
     }
     case SPLIT: {
@@ -164,7 +151,7 @@ bool make_mistake(std::vector<Line>& s, Mistake m, Random& rng) {
         for (size_t i = 0; i < s.size(); ++i)
             if (sharpest_turn(s[i]).second >= 50.0) turns.push_back(i);
         if (turns.empty() || s.size() >= size_t(kShapeStrokes)) return false;
-        const size_t i = turns[rng.below(turns.size())];
+        const size_t i = turns[below(rng, turns.size())];
         const size_t at = sharpest_turn(s[i]).first;
         const Line a(s[i].begin(), s[i].begin() + long(at) + 1), b(s[i].begin() + long(at), s[i].end());
         s[i] = b;
@@ -177,14 +164,14 @@ bool make_mistake(std::vector<Line>& s, Mistake m, Random& rng) {
             if (std::hypot(s[i].back().x - s[i + 1].front().x, s[i].back().y - s[i + 1].front().y) < 0.12)
                 meet.push_back(i);
         if (meet.empty()) return false;
-        const size_t i = meet[rng.below(meet.size())];
+        const size_t i = meet[below(rng, meet.size())];
         s[i].insert(s[i].end(), s[i + 1].begin(), s[i + 1].end());
         s.erase(s.begin() + long(i) + 1);
         return true;
     }
     case ANY_ORDER:
         if (s.size() < 2) return false;
-        for (size_t i = s.size() - 1; i > 0; --i) std::swap(s[i], s[rng.below(i + 1)]);
+        for (size_t i = s.size() - 1; i > 0; --i) std::swap(s[i], s[below(rng, i + 1)]);
         return true;
     default: return false;
     }
@@ -304,13 +291,14 @@ double objective(const Shares& s) {
 
 // ---------------------------------------------------------------- --weights
 
-const char* const kCostNames[] = {"missing", "extra", "split", "join", "reversed", "out_of_order", "classes",
-                                  "joinable_gap"};
+const int kCosts = 9;
+const char* const kCostNames[kCosts] = {"missing", "extra", "split", "join", "reversed", "out_of_order", "classes",
+                                  "joinable_gap", "rarity"};
 
 int weights(const Data& d, const std::string& dict, const std::string& medians) {
     std::vector<Drawing> ds;
     for (uint64_t seed : kTuningSeeds) {
-        std::vector<Drawing> more = drawings(d, seed, 5);
+        std::vector<Drawing> more = drawings(d, seed, 7);
         ds.insert(ds.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     RecogniseCosts best = kRecogniseCosts;
@@ -319,7 +307,7 @@ int weights(const Data& d, const std::string& dict, const std::string& medians) 
     std::fprintf(stderr, "tlrecogsim: %zu drawings, start %.4f\n", ds.size(), best_score);
     const float kSteps[] = {0.5f, 0.75f, 1.33f, 2.0f};
     for (int pass = 0; pass < 2; ++pass)
-        for (int p = 0; p < 8; ++p)
+        for (int p = 0; p < kCosts; ++p)
             for (float step : kSteps) {
                 RecogniseCosts trial = best;
                 float* tv = &trial.missing;
@@ -337,7 +325,7 @@ int weights(const Data& d, const std::string& dict, const std::string& medians) 
                 "//   tlrecogsim --weights %s %s\n"
                 "// (make recognise-weights); not to be edited by hand.\n//\n"
                 "// Tuned by coordinate descent for the mean share of the drawn character in\n"
-                "// the first 1, 5 and 10 candidates, over %zu simulated drawings (every 5th\n"
+                "// the first 1, 5 and 10 candidates, over %zu simulated drawings (every 7th\n"
                 "// of the %zu most frequent characters, two seeds, two noise levels, every\n"
                 "// mistake of tools/tlrecogsim.cpp). Reached, first / first 5 / first 10:\n",
                 dict.c_str(), medians.c_str(), ds.size(), d.characters.size());
@@ -346,7 +334,7 @@ int weights(const Data& d, const std::string& dict, const std::string& medians) 
                     100 * s.share(0, m, 0), 100 * s.share(0, m, 1), 100 * s.share(0, m, 2),
                     100 * s.share(1, m, 0), 100 * s.share(1, m, 1), 100 * s.share(1, m, 2));
     std::printf("#pragma once\n#include \"lookup/scan/recognise.h\"\n\nconstexpr RecogniseCosts kRecogniseCosts = {\n");
-    for (int p = 0; p < 8; ++p) std::printf("    %.3ff,  // %s\n", double(v[p]), kCostNames[p]);
+    for (int p = 0; p < kCosts; ++p) std::printf("    %.3ff,  // %s\n", double(v[p]), kCostNames[p]);
     std::printf("};\n");
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -251,7 +251,7 @@ void recognise(const ShapeTable& t, const std::vector<ShapeStroke>& drawn_points
         } else {
             cost = float(m) * c.extra + class_cost;
         }
-        scored.push_back({cost, k});
+        scored.push_back({cost + c.rarity * std::log1p(float(k) / 100.0f), k});
     }
     std::sort(scored.begin(), scored.end());
     std::vector<uint16_t> seen;

@@ -37,6 +37,8 @@ struct RecogniseCosts {
     float out_of_order;   // a drawn stroke paired with one before its predecessor's
     float classes;        // per unit of the class sequence's stroke_distance
     float joinable_gap;   // how near one stroke's end and the next one's start lie for the two to join
+    float rarity;         // per unit of ln(1 + record number / 100): of two near shapes the commoner
+                          // character first (the database is in frequency order)
 };
 
 constexpr int kCountWindow = 3;     // candidates have the drawing's stroke count +- this
