@@ -15,7 +15,7 @@ PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libsdl2-dev \
               desktop-file-utils appstream dpkg-dev lintian
 WERROR     := $(if $(CI),-DTL_WERROR=ON,)
 
-.PHONY: all deps build test run dict stroke-weights clean bench screenshots install uninstall fuzz deb
+.PHONY: all deps build test run dict stroke-weights recognise-weights clean bench screenshots install uninstall fuzz deb
 
 all: build
 
@@ -82,17 +82,29 @@ dict:
 	  --font24 /usr/share/fonts/truetype/arphic/uming.ttc \
 	  --font16 /usr/share/fonts/X11/misc/wenquanyi_12pt.pcf --out dict
 
-# Regenerates lookup/scan/stroke_weights.h, the costs of the nearest stroke orders,
-# from simulated drawings of the stroke medians (hanzi-writer-data, installed
-# as for make dict). An npm already on the PATH (Node.js's own) will do.
-stroke-weights:
+# The stroke medians (hanzi-writer-data, installed as for make dict; an npm
+# already on the PATH, Node.js's own, will do) and the simulated hand $(1) built.
+define medians_and_tool
 	@$(MAKE) --no-print-directory deps
 	@command -v npm >/dev/null || $(MAKE) --no-print-directory deps PACKAGES=npm
 	cd tools && npm ci --ignore-scripts --no-audit --no-fund
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
-	cmake --build $(BUILD) -j$(JOBS) --target tlstrokesim
+	cmake --build $(BUILD) -j$(JOBS) --target $(1)
+endef
+
+# Regenerates lookup/scan/stroke_weights.h, the costs of the nearest stroke orders,
+# from simulated drawings of the stroke medians.
+stroke-weights:
+	$(call medians_and_tool,tlstrokesim)
 	$(BUILD)/tools/tlstrokesim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/stroke_weights.h.tmp \
 	  && mv lookup/scan/stroke_weights.h.tmp lookup/scan/stroke_weights.h || { rm -f lookup/scan/stroke_weights.h.tmp; exit 1; }
+
+# Regenerates lookup/scan/recognise_weights.h, the costs of the drawing
+# recogniser, from simulated drawings of the stroke medians.
+recognise-weights:
+	$(call medians_and_tool,tlrecogsim)
+	$(BUILD)/tools/tlrecogsim --weights dict tools/node_modules/hanzi-writer-data > lookup/scan/recognise_weights.h.tmp \
+	  && mv lookup/scan/recognise_weights.h.tmp lookup/scan/recognise_weights.h || { rm -f lookup/scan/recognise_weights.h.tmp; exit 1; }
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -127,7 +139,7 @@ fuzz:
 # put there before it compressed them.
 PREFIX    ?= /usr/local
 INSTALLED := bin/tarnelo bin/tlredex bin/tlfind bin/tarnelo-start lib/tarnelo/tlmerge \
-             share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
+             share/tarnelo/tarnelo3.dat share/tarnelo/tarnelo3.shp share/tarnelo/tarnelo3.rad share/tarnelo/tarnelo.f24 \
              share/tarnelo/tarnelo.f16 share/tarnelo/tlcombos.dat share/tarnelo/NOTICE \
              share/applications/tarnelo.desktop \
              share/icons/hicolor/64x64/apps/tarnelo.png share/icons/hicolor/128x128/apps/tarnelo.png \

@@ -28,7 +28,7 @@ prefix="/opt/tarnelo test"
 root="$dest$prefix"
 bin="$root/bin"
 share="$root/share/tarnelo"
-data_files="tarnelo3.dat tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat"
+data_files="tarnelo3.dat tarnelo3.shp tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat"
 # The make that runs this test (make test) must not lend its flags to ours.
 mk() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$source" "$@"; }
 size() { wc -c <"$1" | tr -d ' '; }

@@ -145,6 +145,43 @@ TEST(Tlfind, TroubleIsStatusTwo) {
     EXPECT_TRUE(starts_with(help.out, "Usage: tlfind")) << help.out;
 }
 
+// --draw: a drawing file read as the pad's strokes; without tarnelo3.shp (the
+// standard fixture has none) the records nearest the drawn classes, said once.
+TEST(Tlfind, DrawingFiles) {
+    struct Case {
+        const char* drawing;
+        int status;
+        std::string out, says;
+    };
+    // 口: 丨 (2), 横折 (4 from its start to its end), 横 (1).
+    const char* const kKou = "380,90 380,200\n\n380,90 500,90\t500,200\r\n380,200 500,200\n";
+    const Case cases[] = {
+        {kKou, 0, "口\tkou3\tmouth\n", "tarnelo3.shp cannot be opened; going by the stroke classes alone"},
+        {"380,90 380,200 x\n", 2, "", "the drawing d.txt: line 1: not x,y pairs"},
+        {"380,90 380;200\n", 2, "", "line 1: not x,y pairs"},
+        {"1,2\n380,-90\n", 2, "", "line 2: not x,y pairs"},
+        {"640,10\n", 2, "", "line 1: a point outside the 640x480 picture"},
+        {"10,480\n", 2, "", "line 1: a point outside the 640x480 picture"},
+        {"\n  \n", 2, "", "the drawing d.txt: no stroke in it"},
+        {nullptr, 2, "", "the drawing d.txt: No such file"},
+    };
+    for (const Case& c : cases) {
+        FixtureDir dir;
+        write_standard_fixture();
+        if (c.drawing) write_file("d.txt", c.drawing);
+        const FindRun run = tlfind({"-d", dir.path(), "--limit", "1", "--draw", "d.txt"});
+        EXPECT_EQ(run.status, c.status) << c.says;
+        EXPECT_EQ(run.out, c.out) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    std::string many;
+    for (int i = 0; i < 35; ++i) many += "10,10 20,20\n";
+    FixtureDir dir;
+    write_standard_fixture();
+    write_file("d.txt", many);
+    EXPECT_EQ(tlfind({"-d", dir.path(), "--draw", "d.txt"}).err, "tlfind: the drawing d.txt: more than 34 strokes\n");
+}
+
 // Stored bytes are printed as UTF-8: a GB lead byte whose second byte is
 // no GB byte is one '?', and the byte after it is read on its own.
 // Every route with each operation failing in turn: a failure is trouble
@@ -225,7 +262,17 @@ TEST(Tlfind, TheBundledDictionary) {
         {{"--nearest", "531441"}, {"好"}, 180},
         {{"--char", "好"}, {"好"}, 1},
         {{"--english", "mountain"}, {"山"}, 1},
+        // 口 drawn 横折 first, then 丨, then the last 横.
+        {{"--draw", "kou.txt"}, {"口"}, 5},
+        // 我 in the order 5 1 7 2 6 3 4 of its strokes.
+        {{"--draw", "wo.txt"}, {"我"}, 5},
     };
+    write_file("kou.txt", "380,90 500,90 500,200\n380,90 380,200\n380,200 500,200\n");
+    write_file("wo.txt",
+               "483,71 497,135 514,201 551,257 583,229\n474,116 456,116 442,127 426,135 411,142\n"
+               "524,95 532,99 540,103 548,107 554,114\n403,172 439,167 474,158 509,149 545,145\n"
+               "540,170 535,193 519,213 497,229 473,239\n440,134 451,167 450,205 450,244 421,244\n"
+               "385,221 410,221 434,210 458,200 483,189\n");
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-d", dir.path(), "--limit", std::to_string(c.within)};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -19,6 +19,7 @@
 #include "data/records.h"
 #include "data/streams.h"
 #include "lookup/scan/find.h"
+#include "lookup/scan/recognise.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ constexpr char kUsage[] =
     "  --strokes S    the stroke order S, classes 1-5 (1 right, 2 down, 3 down-left,\n"
     "                 4 down-right, 5 other), e.g. 531521\n"
     "  --nearest S    the records nearest the stroke order S, nearest first\n"
+    "  --draw FILE    the characters nearest a drawing, nearest first: one stroke a\n"
+    "                 line of FILE (- for standard input), its points x,y separated\n"
+    "                 by blanks, in pixels of the 640x480 picture\n"
     "  --radical N    radical number N (1-214)\n"
     "  --count N      N strokes\n"
     "  --gb CODE      GB 2312 code CODE (four hex digits), e.g. bac3\n"
@@ -51,7 +55,7 @@ constexpr char kUsage[] =
     "Exit status: 0 found, 1 nothing found, 2 bad arguments or unreadable files.\n"
     "Licence: GPL-2.0-or-later; the bundled dictionary's data under their own terms (see NOTICE).\n";
 
-enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR, ENGLISH };
+enum Lookup { NONE, PINYIN, STROKES, NEAREST, RADICAL, COUNT, GB, CHAR, ENGLISH, DRAW };
 
 struct Options {
     Lookup lookup = NONE;
@@ -152,6 +156,72 @@ bool strokes_argument(const std::string& s) {
     return true;
 }
 
+// A drawing: one stroke a line, each point "x,y" (whole pixels of the
+// 640x480 picture), points separated by blanks; blank lines are skipped. At
+// most 34 strokes, as the pad takes. false with the problem when a line is
+// not that.
+bool read_drawing(FILE* in, std::vector<ShapeStroke>& strokes, std::string& problem) {
+    std::string line;
+    int number = 0;
+    for (int c = 0; c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(in)) != EOF && c != '\n') line += char(c);
+        if (c == EOF && line.empty()) break;
+        ++number;
+        ShapeStroke stroke;
+        const char* p = line.c_str();
+        for (;;) {
+            while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+            if (!*p) break;
+            long xy[2];
+            for (int k = 0; k < 2; ++k) {
+                if (*p < '0' || *p > '9') return problem = "line " + std::to_string(number) + ": not x,y pairs", false;
+                char* end = nullptr;
+                xy[k] = std::strtol(p, &end, 10);
+                p = end;
+                if (k == 0 && *p++ != ',') return problem = "line " + std::to_string(number) + ": not x,y pairs", false;
+            }
+            if (*p && *p != ' ' && *p != '\t' && *p != '\r')
+                return problem = "line " + std::to_string(number) + ": not x,y pairs", false;
+            if (xy[0] >= 640 || xy[1] >= 480)
+                return problem = "line " + std::to_string(number) + ": a point outside the 640x480 picture", false;
+            stroke.push_back({float(xy[0]), float(xy[1])});
+        }
+        if (stroke.empty()) continue;
+        if (strokes.size() == 34) return problem = "more than 34 strokes", false;
+        strokes.push_back(stroke);
+    }
+    if (std::ferror(in)) return problem = std::strerror(errno), false;
+    if (strokes.empty()) return problem = "no stroke in it", false;
+    return true;
+}
+
+// The characters nearest the drawing by their stroke shapes; without a
+// readable tarnelo3.shp (said once), the records nearest the classes of the
+// drawn strokes.
+bool recognise_drawing(const Files& files, const std::vector<ShapeStroke>& drawing,
+                       std::vector<RecordOffset>& found, FILE* err) {
+    const std::string path = files.dir + "/tarnelo3.shp";
+    FILE* shapes = tl_open(path.c_str(), "rb");
+    ShapeTable table;
+    std::string problem;
+    const bool loaded = load_shape_table(shapes, files.database, table, problem);
+    tl_close(shapes);
+    if (loaded) {
+        std::vector<Recognised> ranked;
+        recognise(table, drawing, ranked);
+        for (const Recognised& r : ranked) found.push_back(r.offset);
+        return true;
+    }
+    std::fprintf(err, "tlfind: %s %s; going by the stroke classes alone\n", path.c_str(), problem.c_str());
+    std::string classes;
+    for (const ShapeStroke& s : drawing) classes += drawn_class(s);
+    std::vector<NearMatch> near;
+    const bool whole = nearest_stroke_orders(files.database, classes.c_str(), near);
+    for (const NearMatch& m : near) found.push_back(m.offset);
+    return whole;
+}
+
 bool gb_argument(const std::string& s, uint8_t code[2]) {
     if (s.size() != 4) return false;
     for (char c : s)
@@ -166,6 +236,7 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& p
     static const struct { const char* name; Lookup lookup; } kLookups[] = {
         {"--pinyin", PINYIN}, {"--strokes", STROKES}, {"--nearest", NEAREST}, {"--radical", RADICAL},
         {"--count", COUNT},   {"--gb", GB},           {"--char", CHAR},      {"--english", ENGLISH},
+        {"--draw", DRAW},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -299,6 +370,7 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
 
     // The lookup's value, checked before any file is read.
     std::string key;
+    std::vector<ShapeStroke> drawing;
     long number = 0;
     uint8_t code[2] = {0, 0};
     bool valid = true;
@@ -311,6 +383,17 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     case GB: valid = gb_argument(o.value, code); break;
     case CHAR: valid = utf8_to_gb(o.value, code); break;
     case ENGLISH: valid = english_argument(o.value, key); break;
+    case DRAW: {
+        FILE* in = o.value == "-" ? stdin : std::fopen(o.value.c_str(), "r");
+        std::string why = in ? "" : std::strerror(errno);
+        const bool read = in && read_drawing(in, drawing, why);
+        if (in && in != stdin) std::fclose(in);
+        if (!read) {
+            std::fprintf(err, "tlfind: the drawing %s: %s\n", o.value.c_str(), why.c_str());
+            return TLFIND_TROUBLE;
+        }
+        break;
+    }
     case NONE: break;
     }
     if (!valid) {
@@ -371,6 +454,9 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
         break;
     case ENGLISH:
         if (!scan_english(files.database, key.c_str(), found)) end = SCAN_FAILED;
+        break;
+    case DRAW:
+        if (!recognise_drawing(files, drawing, found, err)) end = SCAN_FAILED;
         break;
     case NONE:
         break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "lookup/scan/shapefile.h"
 
 // ---------------------------------------------------------------- text rules
 
@@ -153,6 +154,7 @@ struct BuiltRecord {
     CharacterRecord rec{};
     char32_t cp = 0;
     std::string letters;    // the reading, 'v' for u-umlaut
+    ShapeEntry shape{};     // its entry of tarnelo3.shp (strokes 0: no medians)
 };
 
 struct BuildReport {

@@ -70,6 +70,7 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             BuiltRecord b;
             b.cp = h->cp;
             b.letters = readings[i].pinyin.letters;
+            b.shape = shape_entry_from_medians(medians);
             CharacterRecord& r = b.rec;
             r.rad_num = int16_t(h->radical);
             r.total_strokes = int16_t(total);

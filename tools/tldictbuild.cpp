@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tldictbuild: writes tarnelo3.dat, tarnelo3.rad, tarnelo.f24, tarnelo.f16 and
-// tlcombos.dat from the open data sources (run by `make dict`), and
+// tldictbuild: writes tarnelo3.dat, tarnelo3.shp, tarnelo3.rad, tarnelo.f24,
+// tarnelo.f16 and tlcombos.dat from the open data sources (run by `make dict`), and
 // stroke-review.txt, the characters whose stroke names and medians disagree.
 //
 //   tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR
@@ -79,7 +79,17 @@ int main(int argc, char** argv) {
 
     std::vector<CharacterRecord> db;
     for (const BuiltRecord& b : records) db.push_back(b.rec);
+    std::vector<uint8_t> shapes(sizeof(ShapeFileHeader));
+    ShapeFileHeader header{};
+    std::memcpy(header.magic, kShapeMagic, sizeof header.magic);
+    header.records = uint32_t(records.size());
+    std::memcpy(shapes.data(), &header, sizeof header);
+    for (const BuiltRecord& b : records) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&b.shape);
+        shapes.insert(shapes.end(), p, p + sizeof b.shape);
+    }
     bool ok = write_whole(out, "tarnelo3.dat", db.data(), db.size() * sizeof(CharacterRecord)) &&
+              write_whole(out, "tarnelo3.shp", shapes.data(), shapes.size()) &&
               write_whole(out, "tarnelo3.rad", chart.data(), chart.size() * sizeof(RadicalChartEntry)) &&
               write_whole(out, "tarnelo.f24", f24.data(), f24.size()) &&
               write_whole(out, "tarnelo.f16", f16.data(), f16.size()) &&

@@ -514,7 +514,7 @@ xvfb_reindex() {
 xvfb_copy_dict() {
     local f
     mkdir -p "$2"
-    for f in tarnelo3.dat tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat; do
+    for f in tarnelo3.dat tarnelo3.shp tarnelo3.rad tarnelo.f24 tarnelo.f16 tlcombos.dat; do
         [ -e "$1/dict/$f" ] && cp "$1/dict/$f" "$2/$f"
     done
     xvfb_reindex "$2"

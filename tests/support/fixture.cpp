@@ -68,7 +68,7 @@ Files dictionary_snapshot() {
 bool copy_bundled_dictionary() {
     const fs::path dict = fs::path(TL_SOURCE_DIR) / "dict";
     if (!fs::exists(dict / "tarnelo3.dat")) return false;
-    for (const char* f : {"tarnelo3.dat", "tarnelo3.rad", "tarnelo.f24", "tarnelo.f16", "tlcombos.dat"})
+    for (const char* f : {"tarnelo3.dat", "tarnelo3.shp", "tarnelo3.rad", "tarnelo.f24", "tarnelo.f16", "tlcombos.dat"})
         if (fs::exists(dict / f)) fs::copy_file(dict / f, f);
     testing::internal::CaptureStdout();
     const int status = tlredex_run();
