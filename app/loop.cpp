@@ -94,6 +94,8 @@ void dispatch_dynamic(int code) {
             if (grid_shown) page_results(code == ZONE_PAGE_UP ? 1 : -1);
         } else if (zone != ZONE_NONE && grid_shown) {
             show_picked_result();
+        } else if (zone != ZONE_NONE && pick_candidate()) {
+            show_entry(selected_offset);  // a candidate beside the stroke pad
         }
         break;
     case 'r':

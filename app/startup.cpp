@@ -181,6 +181,9 @@ void open_data_files() {
     xradidxptr = open_reported("tlrad.idx", "r+b", "Error opening radical index file");
     xpyidxptr = open_reported("tlpy.idx", "r+b", "Error opening pinyin index file ");
     xgbidxptr = open_reported("tlgb.idx", "r+b", "Error opening guobiao index file");
+    // The stroke shapes are optional: without them drawing finds characters
+    // by their stroke classes, and the pad says so at the first stroke.
+    xshapeptr = tl_open("tarnelo3.shp", "rb");
     if (lock == LOCK_BUSY) tell_at_start(kDictionaryBusy);
     if (lock == LOCK_UNSUPPORTED) tell_at_start(kDictionaryUnlockable);
     // A new (empty) tlcombos.dat gets its header line and the line's index

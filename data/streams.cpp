@@ -17,11 +17,12 @@ FILE* xscidxptr = nullptr;
 FILE* xradidxptr = nullptr;
 FILE* xpyidxptr = nullptr;
 FILE* xgbidxptr = nullptr;
+FILE* xshapeptr = nullptr;
 
 namespace {
 FILE** const kAllStreams[] = {&xcharfileptr, &xradchartptr, &xf24ptr,      &xf16ptr,
                               &xcombosptr,   &xcombosrwptr, &xcombodexptr, &xscidxptr,
-                              &xradidxptr,   &xpyidxptr,    &xgbidxptr};
+                              &xradidxptr,   &xpyidxptr,    &xgbidxptr,   &xshapeptr};
 }  // namespace
 
 // For a stream that last read, fflush gives its unread buffer back (the

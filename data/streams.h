@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The eleven data-file streams of tarnelo, opened once at start-up
+// The data-file streams of tarnelo, opened once at start-up
 // (open_data_files, app/startup) and kept open for the whole run. A stream that
 // failed to open stays nullptr; the file layer then treats it as empty.
 #pragma once
@@ -18,6 +18,7 @@ extern FILE* xscidxptr;       // tlsc.idx      "r+b"
 extern FILE* xradidxptr;      // tlrad.idx     "r+b"
 extern FILE* xpyidxptr;       // tlpy.idx      "r+b"
 extern FILE* xgbidxptr;       // tlgb.idx      "r+b"
+extern FILE* xshapeptr;       // tarnelo3.shp  "rb": the stroke shapes; nullptr without them
 
 // Closes every open stream and sets it to nullptr, and releases the
 // dictionary's lock (data/lock.h).

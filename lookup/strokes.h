@@ -20,8 +20,15 @@ extern float stroke_dx, stroke_dy, stroke_length;
 void open_stroke_pad();
 void track_stroke();
 void search_stroke_order();
-// The records nearest the last searched sequence, nearest first; nothing
-// before a stroke-order search.
+// The records nearest the last stroke-order search, nearest first: the shape
+// recogniser's ranking of the strokes drawn, or, without tarnelo3.shp, the
+// class sequence's distance; nothing before a stroke-order search.
 void search_nearest_strokes();
+
+// While the pad is open outside edit mode, the best candidates for the
+// strokes drawn so far stand left of the pad after each accepted stroke, as
+// cells with the ids a grid would have. pick_candidate: the clicked cell's
+// record becomes selected_offset (true), or the zone names no candidate.
+bool pick_candidate();
 
 void strokes_reset();

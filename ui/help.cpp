@@ -32,7 +32,7 @@ constexpr HelpLine kLeft[] = {
     {"Alt-F", "find by English", false},
     {"Alt-X", "eXit/done: find the strokes", false},
     {"Alt-V", "Void: the stroke pad anew", false},
-    {"Alt-N", "the nearest stroke orders,", false},
+    {"Alt-N", "the nearest characters,", false},
     {"", "after a search by drawing", false},
     {"Alt-B", "[comBos]: compound words", false},
     {"Alt-E", "[ Edit ]: edit the entry", false},
