@@ -57,8 +57,9 @@ ShapeTable shape_table;
 // pad (x 5-351), under a caption on screen row 2.
 constexpr int kCandidateColumns = 10, kCandidateRows = 2, kCandidates = kCandidateColumns * kCandidateRows;
 // A candidate is shown only while its cost stays within this much per drawn
-// stroke (units of the recogniser's 0-255 box): farther ones are no help.
-constexpr int kCandidateCostPerStroke = 90;
+// stroke (units of the recogniser's 0-255 box): a character drawn well costs
+// about 30 a stroke, drawn out of order about 70, scattered dots 80 and more.
+constexpr int kCandidateCostPerStroke = 80;
 RecordOffset candidates[kCandidates];
 int candidate_count;
 int candidate_first_id;  // the zone id of the first cell
