@@ -235,6 +235,12 @@ void plan_new_line() {
         report_save_problem("The line names no record of the database: it was not added.");
         return;
     }
+    // A file the start could not open reads as empty here: writing after
+    // its "end" would overwrite what it holds.
+    if (!xcombosptr || !xcombodexptr) {
+        report_save_problem("The compound-word files could not be opened at the start: the word was not added.");
+        return;
+    }
     const long lines = tl_length(xcombosptr), entries = tl_length(xcombodexptr);
     if (lines < 0 || entries < 0) {
         report_save_problem("Error seeking xcombosptr");
@@ -388,7 +394,7 @@ void save_entry_first() {
 }
 
 void start_combos_file() {
-    if (!xcombosptr || tl_size(xcombosptr) != 0) return;
+    if (!xcombosptr || !xcombodexptr || tl_size(xcombosptr) != 0) return;
     save_begin();
     // An index that is not empty does not fit an empty file either way: the
     // start-up check reports it, and tlredex mends it.

@@ -281,6 +281,21 @@ TEST(IndexCheck, AReadFailingPartWayIsNeverAgreement) {
             EXPECT_FALSE(agrees) << "operation " << n << " of " << operations << " failing";
         }
     }
+    // The indexes do fit: what a failed read keeps tlredex from knowing is
+    // told as a read or a check that could not be made, never as a mismatch.
+    tl_fail_nth(0);
+    testing::internal::CaptureStdout();
+    tlredex_check();
+    const long operations = tl_operation_count();
+    testing::internal::GetCapturedStdout();
+    for (long n = 1; n <= operations; ++n) {
+        tl_fail_nth(n);
+        testing::internal::CaptureStdout();
+        tlredex_check();
+        const std::string out = testing::internal::GetCapturedStdout();
+        tl_fail_nth(0);
+        EXPECT_EQ(out.find("does not match"), std::string::npos) << "operation " << n << ": " << out;
+    }
 }
 
 }  // namespace

@@ -554,6 +554,48 @@ TEST(Journal, NewWordsAreListedAfterDamage) {
 
 namespace {
 
+// A new tlcombos.dat whose header the start could not write (each of its
+// operations failing in turn): the first word added writes the header line,
+// its index entry, the word and its entry, so the files agree whatever the
+// start managed.
+TEST(Journal, TheFirstWordAfterAStartThatFailedWritesTheHeader) {
+    FixtureDir dir;
+    write_standard_fixture();
+    const ComboRecord header = combos_header_line();
+    for (long n = 1; n < 120; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " of the start fails");
+        write_file("tlcombos.dat", "");
+        write_file("tlcombos.dex", "");
+        const ChildRun run = run_in_child([n] {
+            tl_fail_nth(n);
+            new_session();
+            script_key(13);
+            script_key(13);
+            script_alt('g');
+            script_text("d6d0\r");
+            kSaves[1].script();
+            script_alt('a');
+            run_session();
+            const bool reached = tl_operation_count() >= n;
+            tl_fail_nth(0);
+            close_data_files();
+            return reached ? 0 : 1;
+        });
+        ASSERT_TRUE(run.ran);
+        const std::string dat = read_file("tlcombos.dat"), dex = read_file("tlcombos.dex");
+        EXPECT_EQ(dat.size() % 44, 0u);
+        EXPECT_EQ(dex.size(), dat.size() / 44 * 8);
+        if (!dat.empty()) {
+            EXPECT_EQ(dat.substr(0, 44), std::string(reinterpret_cast<const char*>(&header), sizeof header));
+            EXPECT_TRUE(stale_indexes().empty());
+        }
+        if (run.status == 1) {
+            EXPECT_NE(dat.find("xin"), std::string::npos) << "the word was saved";
+            break;
+        }
+    }
+}
+
 // A line's offset is an int32 in tlcombos.dex: a word that would start past
 // 2 GiB is refused with a message before anything is written, instead of
 // getting an entry that reads negative (and is never listed); the last line
