@@ -501,6 +501,14 @@ TEST_F(Edit, CompoundLineSaves) {
              script_alt('a');
          },
          {{1, "Eine 1"}}, "N", 0, {}},
+        {"an edit dropped by leaving the edit menu does not come back", four, da,
+         [] {
+             script_alt('b'); script_ext(80); enter(); type("X"); script_key(27);  // waits unsaved
+             script_key(27);   // EXIT: the edit menu is left without saving
+             script_alt('e');  // [ Edit ] again: nothing waits
+             script_alt('b'); script_ext(80); enter(); script_ext(77); type("Y"); script_alt('a');
+         },
+         {{3, "sYcond"}}, nullptr, 0, {}},
         {"two saves of one line in one run keep both edits", four, da,
          [] {
              script_alt('b'); script_ext(80); enter(); type("X"); script_alt('a');
