@@ -18,6 +18,7 @@ void (*on_directory_synced)() = nullptr;
 long op_count = 0;  // operations since injection was (re)armed
 bool fail_after = false;  // every operation from fail_at on fails
 int fail_cause = EIO;
+bool removes_fail = false;
 volatile sig_atomic_t stop_requested = 0;
 
 // Counts one operation; true when it is the one that must fail.
@@ -203,8 +204,14 @@ bool tl_rename(const char* from, const char* to) {
     return std::rename(from, to) == 0;
 }
 
+void tl_fail_removes(bool on) { removes_fail = on; }
+
 bool tl_remove(const char* name) {
     if (injected_failure()) return false;
+    if (removes_fail) {
+        errno = EIO;
+        return false;
+    }
     return unlink(name) == 0 || errno == ENOENT;
 }
 

@@ -75,6 +75,8 @@ void tl_fail_nth(long n, int cause = 5 /* EIO */);
 // The same, for the nth operation and every one after it (a disk that has
 // gone away): n = 0 switches it off.
 void tl_fail_from(long n);
+// Tests: every tl_remove fails (EIO) while on, whatever else is injected.
+void tl_fail_removes(bool on);
 // The nth operation from now ends the process at once, as a crash would:
 // through how (which must not return: a simulated power cut that first puts
 // the files back to what was synced), else SIGKILL. 0 switches it off.

@@ -367,40 +367,52 @@ TEST(Journal, PlantedLinksAreNotFollowed) {
 // run is refused (it would overwrite the journal and leave the mix for good),
 // and the next start finishes the undoing.
 TEST(Journal, AfterAFailedRollBackSavesAreRefused) {
-    FixtureDir dir;
-    write_standard_fixture();
-    const Files before = dictionary_snapshot();
-    // The journal is written (a dozen operations), then the disk goes away.
-    long n = 1;
-    for (; n < 200; ++n) {
-        for (const auto& [name, bytes] : before) write_file(name, bytes);
-        std::remove(kJournalName);
-        const ChildRun run = run_in_child([n] {
-            if (!save_pending(kSaves[1])) return 2;
-            tl_fail_from(n);
-            script_alt('a');
-            run_main_loop();
-            tl_fail_nth(0);
-            if (!file_exists(kJournalName)) return 1;  // failed before the journal, or undone
-            // The same word again, saved with a working disk.
-            kSaves[1].script();
-            script_alt('a');
-            run_main_loop();
-            const bool refused = screen_shows("An unfinished save waits to be undone (tlsave.jnl): restart tarnelo.");
-            close_data_files();
-            return refused ? 0 : 3;
-        });
-        ASSERT_TRUE(run.ran);
-        if (run.status == 0) break;
-        ASSERT_EQ(run.status, 1) << "operation " << n << ": " << run.out;
+    // The disk goes away after the journal is written (every operation from
+    // n on fails); or one write fails and the undoing works but the journal
+    // cannot be removed (every removal fails).
+    struct Case { const char* name; bool removals_only; };
+    for (const Case& c : {Case{"the disk goes away", false}, Case{"the journal cannot be removed", true}}) {
+        SCOPED_TRACE(c.name);
+        FixtureDir dir;
+        write_standard_fixture();
+        const Files before = dictionary_snapshot();
+        long n = 1;
+        for (; n < 200; ++n) {
+            for (const auto& [name, bytes] : before) write_file(name, bytes);
+            std::remove(kJournalName);
+            const ChildRun run = run_in_child([n, &c] {
+                if (!save_pending(kSaves[1])) return 2;
+                if (c.removals_only) {
+                    tl_fail_removes(true);
+                    tl_fail_nth(n);
+                } else {
+                    tl_fail_from(n);
+                }
+                script_alt('a');
+                run_main_loop();
+                tl_fail_nth(0);
+                tl_fail_removes(false);
+                if (!file_exists(kJournalName)) return 1;  // failed before the journal, or undone
+                // The same word again, saved with a working disk.
+                kSaves[1].script();
+                script_alt('a');
+                run_main_loop();
+                const bool refused =
+                    screen_shows("An unfinished save waits to be undone (tlsave.jnl): restart tarnelo.");
+                close_data_files();
+                return refused ? 0 : 3;
+            });
+            ASSERT_TRUE(run.ran);
+            if (run.status == 0) break;
+            ASSERT_EQ(run.status, 1) << "operation " << n << ": " << run.out;
+        }
+        ASSERT_LT(n, 200) << "no failure left a journal behind";
+        EXPECT_FALSE(file_exists("tlindex.stm")) << "a stamp over the files the failed undoing left";
+        const std::string err = start_again();
+        EXPECT_NE(err.find("it was undone"), std::string::npos) << err;
+        EXPECT_EQ(dictionary_snapshot(), before);
+        EXPECT_FALSE(file_exists(kJournalName));
     }
-    ASSERT_LT(n, 200) << "no failure left a journal behind";
-    EXPECT_FALSE(file_exists("tlindex.stm")) << "a stamp over the files the failed undoing left";
-    const std::string journal = read_file(kJournalName);
-    const std::string err = start_again();
-    EXPECT_NE(err.find("it was undone"), std::string::npos) << err;
-    EXPECT_EQ(dictionary_snapshot(), before);
-    EXPECT_FALSE(file_exists(kJournalName));
 }
 
 // The undoing at the start: whichever of its operations fails, or wherever a
