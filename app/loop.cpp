@@ -38,6 +38,7 @@ constexpr KeyCommand kLookupMenuKeys[] = {
     {alt_scan('M'), CMD_COMBOS_LIST},  // "[coMbos list]"
     {alt_scan('N'), CMD_NEAREST},      // the nearest stroke orders
     {alt_scan('F'), CMD_FIND_ENGLISH}, // find by English
+    {alt_scan('I'), CMD_NEXT_READING}, // "other readIngs" under an entry
     {SCAN_F1, CMD_HELP},
     {SCAN_PAGE_UP, ZONE_PAGE_UP},
     {SCAN_PAGE_DOWN, ZONE_PAGE_DOWN},
@@ -74,6 +75,11 @@ void show_picked_result() {
 // is 255 for a key.
 void dispatch_dynamic(int code) {
     ZoneId zone = current_zone;
+    // A reading listed under the entry; on the radical chart these are cells.
+    if ((list_context == 'b' || list_context == 'c') && code >= ZONE_FIRST_READING && code <= ZONE_LAST_READING) {
+        show_listed_reading(code);
+        return;
+    }
     switch (list_context) {
     case 'b':
         if (code == ZONE_PAGE_UP) {
@@ -289,6 +295,9 @@ void dispatch(int code) {
         break;
     case CMD_COMBOS:
         show_selected_combos();
+        break;
+    case CMD_NEXT_READING:
+        show_next_reading();
         break;
     case ZONE_NONE:
         break;

@@ -12,6 +12,7 @@ enum : int {
     CMD_COPY,                // Ctrl+C, Ctrl+Insert: the character shown to the clipboard
     CMD_PASTE,               // Ctrl+V, Shift+Insert: look up the character in the clipboard
     CMD_HELP,                // F1: every key and click, until a key
+    CMD_NEXT_READING,        // Alt-I: the entry of the character's next reading
 };
 
 void poll_events();         // one pass: wait, dispatch a zone or a mapped key

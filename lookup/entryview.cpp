@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "lookup/entryview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "data/fileio.h"
 #include "data/streams.h"
 #include "lookup/radicals.h"
+#include "lookup/scan/find.h"
 #include "lookup/search.h"
 #include "ui/glyphs.h"
 #include "ui/mouse.h"
@@ -17,25 +22,34 @@ namespace {
 
 RecordOffset viewed_offset = -1;  // the entry show_entry drew last
 uint32_t viewed_window = 0;       // in this opening of the message window
+// Every record of the viewed character, the viewed one among them, in index
+// order; and those of the others listed on the readings line, by zone.
+std::vector<RecordOffset> viewed_readings;
+std::vector<RecordOffset> listed_readings;
 
 constexpr char kHeader[] = "Character  Radical  Pinyin    Tone  Meaning                  ";
 constexpr char kStrokeLabel[] = "   Strokes: ";
+constexpr char kReadingsLabel[] = "other readIngs:";
+// The row the view leaves free, and its last column that no text wraps from.
+constexpr int kReadingsRow = 4, kLastColumn = 76;
 static_assert(sizeof kHeader - 1 == 61 && sizeof kStrokeLabel - 1 == 12);
 
-// Writes a text field of the record at (row, col) of the message window. The
-// field is cut at its width if the file lacks the NUL, and control bytes are
-// shown as blanks so that a damaged record cannot move or scroll the text.
+// A text field of the record as text: cut at its width if the file lacks the
+// NUL, and control bytes shown as blanks so that a damaged record cannot move
+// or scroll the text.
+template <size_t N>
+std::string field_text(const char (&field)[N]) {
+    std::string text;
+    for (size_t n = 0; n < N && field[n]; ++n)
+        text += static_cast<unsigned char>(field[n]) < 0x20 ? ' ' : field[n];
+    return text;
+}
+
+// Writes a text field of the record at (row, col) of the message window.
 template <size_t N>
 void write_field(int row, int col, const char (&field)[N]) {
-    char text[N + 1];
-    size_t n = 0;
-    for (; n < N && field[n]; ++n) {
-        unsigned char c = static_cast<unsigned char>(field[n]);
-        text[n] = c < 0x20 ? ' ' : char(c);
-    }
-    text[n] = 0;
     text_position(row, col);
-    out_text(text);
+    out_text(field_text(field).c_str());
 }
 
 void write_number(int row, int col, const char* format, int a, int b = 0) {
@@ -52,6 +66,43 @@ bool load_record(RecordOffset offset) {
     if (read_character(offset, record_buffer) == RECORD_READ) return true;
     std::memset(&record_buffer, 0, sizeof record_buffer);
     return false;
+}
+
+// The readings line of the record in record_buffer at offset: each other
+// reading as pinyin and tone, as many as the row and the zones hold.
+void show_readings(RecordOffset offset) {
+    const CharacterRecord& viewed = record_buffer;
+    if (viewed.gbcode[0] == 0 || !xgbidxptr) return;
+    // A failed scan lists what it found.
+    scan_gbcode(xgbidxptr, database_records(xcharfileptr), viewed.gbcode, viewed_readings);
+    if (viewed_readings.size() < 2) return;
+    const int64_t length = tl_size(xcharfileptr);
+    text_position(kReadingsRow, 1);
+    text_color(COLOR_LIGHT_GREY);
+    out_text(kReadingsLabel);
+    int col = int(sizeof kReadingsLabel) + 1;
+    for (RecordOffset other : viewed_readings) {
+        if (other == offset) continue;
+        CharacterRecord r;
+        if (read_record(xcharfileptr, other, r, length) != RECORD_READ) continue;
+        const std::string text = field_text(r.char_pinyin) + field_text(r.char_tone);
+        const int last = col + int(text.size()) - 1;
+        if (last > kLastColumn || ZONE_FIRST_READING + int(listed_readings.size()) > ZONE_LAST_READING) break;
+        text_color(COLOR_YELLOW);
+        text_position(kReadingsRow, col);
+        out_text(text.c_str());
+        const int16_t row = MESSAGE_TOP - 1 + kReadingsRow;
+        zone_fill(int16_t(col + MESSAGE_LEFT - 1), row, int16_t(last + MESSAGE_LEFT - 1), row,
+                  ZoneId(ZONE_FIRST_READING + listed_readings.size()));
+        listed_readings.push_back(other);
+        col = last + 3;
+    }
+}
+
+RecordOffset show_reading(RecordOffset offset) {
+    selected_offset = offset;
+    show_entry(offset);
+    return offset;
 }
 
 }  // namespace
@@ -97,6 +148,9 @@ void show_entry(RecordOffset offset) {
         out_text("[ Edit ]");
         zone_fill(73, 29, 77, 29, CMD_EDIT);
     }
+    viewed_readings.clear();
+    listed_readings.clear();
+    if (readable && edit_mode == 0) show_readings(offset);
     if (!readable) {
         // Written after the view, on its free last row, so that it stays visible.
         text_color(COLOR_LIGHT_RED);
@@ -111,3 +165,17 @@ void show_entry(RecordOffset offset) {
 }
 
 RecordOffset entry_on_view() { return viewed_window == message_window_count ? viewed_offset : -1; }
+
+RecordOffset show_listed_reading(int zone) {
+    const int n = zone - ZONE_FIRST_READING;
+    if (edit_mode != 0 || entry_on_view() < 0 || n < 0 || n >= int(listed_readings.size())) return -1;
+    return show_reading(listed_readings[size_t(n)]);
+}
+
+RecordOffset show_next_reading() {
+    const RecordOffset viewed = entry_on_view();
+    if (edit_mode != 0 || viewed < 0 || listed_readings.empty()) return -1;
+    const auto at = std::find(viewed_readings.begin(), viewed_readings.end(), viewed);
+    if (at == viewed_readings.end() || at + 1 == viewed_readings.end()) return show_reading(viewed_readings.front());
+    return show_reading(*(at + 1));
+}

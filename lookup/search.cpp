@@ -32,12 +32,40 @@ constexpr int kCellsFullArea = 19 * kCellsPerColumn;    // x up to 591
 constexpr int kCellsBesidePanel = 9 * kCellsPerColumn;  // x up to 271
 constexpr int32_t kListSize = int32_t(sizeof results.offsets / sizeof results.offsets[0]);
 
+// The cells of the last search: of all_matches, the first record of each
+// character (GB code), in their order. A record without a code, or one that
+// cannot be read, is a cell of its own.
+std::vector<RecordOffset> cells;
+
 int first_grid_id() { return std::max<int>(ZONE_FIRST_DYNAMIC, next_zone_id); }
 
 void start_results() {
     results.count = 0;
     results_first = 0;
     all_matches.clear();
+    cells.clear();
+}
+
+void make_cells() {
+    cells.clear();
+    std::vector<bool> seen(1 << 16);
+    const int64_t length = tl_size(xcharfileptr);
+    CharacterRecord r;
+    for (RecordOffset offset : all_matches) {
+        if (read_record(xcharfileptr, offset, r, length) == RECORD_READ && r.gbcode[0] != 0) {
+            const size_t code = size_t(r.gbcode[0]) << 8 | r.gbcode[1];
+            if (seen[code]) continue;
+            seen[code] = true;
+        }
+        cells.push_back(offset);
+    }
+}
+
+// The screen of cells that starts at first.
+void fill_screen(int32_t first, int32_t capacity) {
+    results_first = first;
+    results.count = std::min<int32_t>(std::max(capacity, 0), int32_t(cells.size()) - first);
+    std::copy_n(cells.begin() + first, results.count, results.offsets);
 }
 
 // The end of every index search: a failed seek or read is reported (what was
@@ -59,7 +87,7 @@ int32_t result_capacity() {
     return std::min({by_ids, on_screen, kListSize});
 }
 
-int32_t results_matched() { return int32_t(all_matches.size()); }
+int32_t results_matched() { return int32_t(cells.size()); }
 
 std::vector<RecordOffset>& new_matches() {
     start_results();
@@ -67,10 +95,8 @@ std::vector<RecordOffset>& new_matches() {
 }
 
 void set_results() {
-    const int32_t capacity = result_capacity();
-    results_first = 0;
-    results.count = std::min<int32_t>(std::max(capacity, 0), results_matched());
-    std::copy_n(all_matches.begin(), results.count, results.offsets);
+    make_cells();
+    fill_screen(0, result_capacity());
 }
 
 bool page_results(int direction) {
@@ -79,9 +105,7 @@ bool page_results(int direction) {
     if (capacity <= 0 || direction == 0) return false;
     const int32_t first = results_first + (direction > 0 ? capacity : -capacity);
     if (first < 0 || first >= total) return false;
-    results_first = first;
-    results.count = std::min(capacity, total - first);
-    std::copy_n(all_matches.begin() + first, results.count, results.offsets);
+    fill_screen(first, capacity);
     show_results();
     return true;
 }
@@ -248,4 +272,6 @@ void search_reset() {
     results_first = 0;
     all_matches.clear();
     all_matches.shrink_to_fit();
+    cells.clear();
+    cells.shrink_to_fit();
 }

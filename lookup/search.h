@@ -15,12 +15,13 @@ struct ResultList {
 extern ResultList results;          // filled by every search, in index order
 extern CharacterRecord record_buffer;  // the record last read by a search, the grid or the entry view
 extern RecordOffset selected_offset;   // the record chosen from the grid (or the single result)
-// Every match of the last search, in order; results holds the screen of them
-// that starts at results_first.
+// Every match of the last search, in order, a record per reading. The grid
+// shows one cell per character, at its first match; results holds the screen
+// of cells that starts at results_first (a cell's number).
 extern std::vector<RecordOffset> all_matches;
 extern int32_t results_first;
-// The matches of the last search, shown or not (>= results.count): the size
-// of all_matches.
+// The cells of the last search, shown or not (>= results.count): its matches
+// with every character counted once.
 int32_t results_matched();
 
 // How many results the grid can show now: ids from next_zone_id stay below 200,
@@ -30,8 +31,8 @@ int32_t result_capacity();
 // A new search's matches: all_matches emptied (its memory kept, so a large
 // result fills pages already made), for the search to append to in order.
 std::vector<RecordOffset>& new_matches();
-// The matches appended as the results: the first screen of them becomes the
-// list of cells.
+// The matches appended as the results: one cell per character, the first
+// screen of them in the list.
 void set_results();
 
 void search_radical();               // the chart cell is current_zone

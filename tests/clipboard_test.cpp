@@ -81,7 +81,7 @@ TEST_F(Clipboard, PasteLooksUpTheFirstCharacter) {
     const Case cases[] = {
         {"one record: its entry", "中", 1, standard_offset(0xD6D0), 0, ""},
         {"text around it", "see 木 here", 1, standard_offset(0xC4BE), 0, ""},
-        {"two records: the grid", "长", 2, -1, 0, ""},
+        {"two readings: the entry of the first", "长", 1, standard_offset(0xB3A4), 0, ""},
         {"a character not in GB 2312 is passed over", "\xF0\x9F\x98\x80人", 1, standard_offset(0xC8CB), 0, ""},
         {"a GB character the dictionary lacks", "岳", 0, -1, 1, "     is not in the dictionary."},
         {"no Chinese", "hello", 0, -1, 1, "  The clipboard holds no character of GB 2312"},

@@ -15,6 +15,7 @@
 #include "entry/combos.h"
 #include "lookup/entryview.h"
 #include "lookup/search.h"
+#include "lookup/strokes.h"
 #include "tests/support/fixture.h"
 #include "tests/support/session.h"
 #include "ui/headless.h"
@@ -436,8 +437,10 @@ TEST_F(ComboPanel, EscapeThenPageUpRedrawsThePanel) {
     EXPECT_EQ(pixel_at(400, 100), 0);
 }
 
-// A click on a hanzi of a line looks it up: one match shows its entry at once,
-// two matches give a grid left of the panel whose cells show their entries.
+// A click on a hanzi of a line looks it up: the character's entry at once,
+// the first of its readings, whose others are a click away; a search from the
+// panel that finds two characters gives a grid left of the panel whose cells
+// show their entries.
 TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
     write_combos({make_combo(-1, "x"), make_combo(owner, "\xB3\xA4\xD6\xD0 long middle")});
     start_program();
@@ -453,8 +456,23 @@ TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
     EXPECT_NE(screen_row(27).find("middle; center"), std::string::npos) << screen_row(27);
     EXPECT_NE(panel_row(23).find("<Page Up>"), std::string::npos);
 
-    click_cell(3, 40);  // 长: two records, a grid beside the panel
+    click_cell(3, 40);  // 长: two readings, one entry
     run_main_loop();
+    EXPECT_EQ(results.count, 1);
+    EXPECT_NE(screen_row(27).find("long"), std::string::npos) << screen_row(27);
+    EXPECT_EQ(screen_row(28), "  other readIngs: zhang3");
+    click_cell(28, 19);  // "zhang3"
+    run_main_loop();
+    EXPECT_NE(screen_row(27).find("grow; chief"), std::string::npos) << screen_row(27);
+    EXPECT_EQ(selected_offset, standard_offset(0xB3A4) + RecordOffset(sizeof(CharacterRecord)));
+    EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
+
+    // 口 and the record without a code share the strokes 241.
+    run_guarded([] {
+        std::strcpy(drawn_strokes, "241");
+        strokes_drawn = 1;
+        search_stroke_order();
+    });
     EXPECT_EQ(results.count, 2);
     EXPECT_EQ(panel_row(3), std::string(4, ' ') + " long middle");
     int cell_row = 0, cell_col = 0;
@@ -466,7 +484,7 @@ TEST_F(ComboPanel, ClickOnAHanziLooksItUp) {
 
     click_cell(cell_row, cell_col);
     run_main_loop();
-    EXPECT_NE(screen_row(27).find("grow; chief"), std::string::npos) << screen_row(27);
+    EXPECT_NE(screen_row(27).find("(a record without a code)"), std::string::npos) << screen_row(27);
 
     // Another page renumbers the panel's cells, so the grid, numbered after
     // them, goes with it.

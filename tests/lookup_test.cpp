@@ -3,6 +3,7 @@
 // result grid, the entry of a single match.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ namespace {
 int cell_x(int i) { return 8 + 32 * (i / 11); }
 int cell_y(int i) { return 32 + 32 * (i % 11); }
 
+// A dictionary of these records: their indexes, a chart of chart_size
+// radicals, the fonts and no compound words.
+void write_dictionary(const std::vector<CharacterRecord>& recs, int chart_size = 214) {
+    write_database(recs);
+    write_indexes();
+    write_chart(chart_size);
+    write_fonts();
+    write_combos({});
+}
+
 // n records of the given stroke count with GB codes B0A1 upward, all of
 // radical 1; with radical_each, record i has radical i + 1 of a chart of n.
 void write_many(int n, int16_t strokes, bool radical_each = false) {
@@ -32,11 +43,7 @@ void write_many(int n, int16_t strokes, bool radical_each = false) {
     for (int i = 0; i < n; ++i)
         recs.push_back(make_record(int16_t(radical_each ? i + 1 : 1), strokes, "yi", "generated", "1", "1",
                                    uint16_t(((0xB0 + i / 94) << 8) | (0xA1 + i % 94))));
-    write_database(recs);
-    write_indexes();
-    write_chart(radical_each ? n : 214);
-    write_fonts();
-    write_combos({});
+    write_dictionary(recs, radical_each ? n : 214);
 }
 
 class LookupTest : public ::testing::Test {
@@ -63,7 +70,7 @@ TEST_F(LookupTest, TypedRoutes) {
         {"stroke count 10", 's', "10\r", ENTRY, 1, 0xB0A1},
         {"stroke count x cancels", 's', "x\r", CLEARED, 0, 0},
         {"GB code", 'g', "B0A1\r", ENTRY, 1, 0xB0A1},
-        {"GB code of two records", 'g', "b3a4\r", GRID, 2, 0},
+        {"GB code of two readings: the first", 'g', "b3a4\r", ENTRY, 1, 0xB3A4},
         {"GB code 0000 cancels", 'g', "0000\r", CLEARED, 0, 0},
     };
     for (const Case& c : cases) {
@@ -218,6 +225,126 @@ TEST_F(LookupTest, PagingReachesEveryMatch) {
         ASSERT_EQ(run_main_loop(), -1);
         EXPECT_EQ(selected_offset, (180 + cell) * 96) << "cell " << cell;
     }
+}
+
+// 和 with three readings among 口 and 喝, all of radical 30: the radical 30
+// chart cell lists 和 he2, 口, 喝, 和 he4, 和 huo2; the pinyin "he" 和 he2, 喝,
+// 和 he4; the stroke count 8 the three of 和.
+void write_he_readings() {
+    write_dictionary({
+        make_record(30, 8, "he", "and; with", "2", "34312251", 0xBACD),
+        make_record(30, 3, "kou", "mouth", "3", "241", 0xBFDA),
+        make_record(30, 12, "he", "to drink", "1", "251", 0xBAC8),
+        make_record(30, 8, "he", "to join in (a poem)", "4", "34312251", 0xBACD),
+        make_record(30, 8, "huo", "to mix", "2", "34312251", 0xBACD),
+    });
+}
+
+// A character is one cell, at its first match, whose click opens that record;
+// the count says how many cells there are. A single character opens at once.
+TEST_F(LookupTest, OneCellPerCharacter) {
+    write_he_readings();
+    const auto radical_30 = [] { script_alt('r'); script_click(8 + 48 + 12, 16 + 32 * 7 + 12); };
+    const auto typed = [](char alt, const char* text) { return [=] { script_alt(alt); script_text(text); }; };
+    struct Case { const char* name; std::function<void()> route; std::vector<int> cells; const char* count; };
+    const Case cases[] = {
+        {"radical grid", radical_30, {0, 1, 2}, "  3 records read."},
+        {"pinyin grid", typed('p', "he\r"), {0, 2}, "  2 records read."},
+        {"one character by stroke count: its entry", typed('s', "8\r"), {0}, ""},
+        {"one character by pinyin: its entry", typed('p', "huo\r"), {4}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_at_lookup_screen();
+        c.route();
+        ASSERT_EQ(run_session(), -1);
+        std::vector<int> shown;
+        for (int i = 0; i < results.count; ++i) shown.push_back(int(results.offsets[i] / 96));
+        EXPECT_EQ(shown, c.cells);
+        EXPECT_EQ(results_matched(), int(c.cells.size()));
+        if (c.cells.size() > 1) {
+            EXPECT_EQ(screen_row(25), c.count);
+            EXPECT_EQ(zone_at(cell_y(int(c.cells.size())) / 16 + 1, cell_x(0) / 8 + 1), 0) << "no further cell";
+            script_click(cell_x(0) + 12, cell_y(0) + 12);
+            ASSERT_EQ(run_main_loop(), -1);
+        }
+        EXPECT_EQ(selected_offset, c.cells[0] * 96);
+        EXPECT_NE(screen_row(25).find("Character  Radical"), std::string::npos);
+    }
+}
+
+// The entry of a character lists its other readings on its fourth row; a
+// click on one, or Alt-I for the next in turn, shows that reading's entry. A
+// character of one reading, and the edit menu, leave the row empty.
+TEST_F(LookupTest, OtherReadingsUnderTheEntry) {
+    write_he_readings();
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("8\r");
+    ASSERT_EQ(run_session(), -1);
+    save_screen("lookup_other_readings");
+    struct Step { const char* name; std::function<void()> input; int record; const char* row; };
+    const Step steps[] = {
+        {"the search", [] {}, 0, "  other readIngs: he4  huo2"},
+        {"a click on huo2", [] { click_cell(28, 25); }, 4, "  other readIngs: he2  he4"},
+        {"Alt-I round to the first", [] { script_alt('i'); }, 0, "  other readIngs: he4  huo2"},
+        {"Alt-I", [] { script_alt('i'); }, 3, "  other readIngs: he2  huo2"},
+        {"a click on the first listed", [] { click_zone(ZONE_FIRST_READING); }, 0, "  other readIngs: he4  huo2"},
+        {"a click beside the readings", [] { click_cell(28, 23); }, 0, "  other readIngs: he4  huo2"},
+        {"Alt-I again", [] { script_alt('i'); }, 3, "  other readIngs: he2  huo2"},
+        {"the edit menu", [] { script_alt('e'); }, 3, ""},
+        {"Alt-I there", [] { script_alt('i'); }, 3, ""},
+        {"a click where huo2 stood", [] { click_cell(28, 25); }, 3, ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.input();
+        ASSERT_EQ(run_main_loop(), -1);
+        EXPECT_EQ(selected_offset, s.record * 96);
+        EXPECT_NE(screen_row(27).find(s.record == 4 ? "to mix" : s.record == 3 ? "to join in" : "and; with"),
+                  std::string::npos) << screen_row(27);
+        EXPECT_EQ(screen_row(28), s.row);
+    }
+    // The edit menu on record 0 keeps the entry as it was drawn; its readings
+    // still switch nothing there.
+    script_key(27);
+    script_alt('s');
+    script_text("8\r");
+    script_alt('e');
+    click_cell(28, 25);
+    ASSERT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(selected_offset, 0);
+    EXPECT_EQ(menu_level, 2);
+    // 口 has one reading: no row, and Alt-I keeps its entry.
+    script_key(27);
+    script_alt('p');
+    script_text("kou\r");
+    script_alt('i');
+    ASSERT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(selected_offset, 96);
+    EXPECT_EQ(screen_row(28), "");
+    EXPECT_EQ(zone_at(28, 21), 0);
+}
+
+// The screens of 180 cells count characters: 181 characters in 182 records
+// make a second screen of one cell.
+TEST_F(LookupTest, PagingCountsCells) {
+    std::vector<CharacterRecord> recs;
+    for (int i = 0; i < 181; ++i)
+        recs.push_back(make_record(1, 5, "yi", "generated", "1", "1", uint16_t(((0xB0 + i / 94) << 8) | (0xA1 + i % 94))));
+    recs.insert(recs.begin() + 1, make_record(1, 5, "er", "second reading", "4", "1", 0xB0A1));
+    write_dictionary(recs);
+    start_at_lookup_screen();
+    script_alt('s');
+    script_text("5\r");
+    ASSERT_EQ(run_session(), -1);
+    EXPECT_EQ(screen_row(26), "  cells 1-180 of 181; <Page Up> more");
+    EXPECT_EQ(results.offsets[1], 2 * 96) << "the second reading is no cell";
+    script_ext(73);
+    ASSERT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(screen_row(25), "  1 records read.");
+    EXPECT_EQ(screen_row(26), "  cells 181-181 of 181; <Page Down> back");
+    EXPECT_EQ(results.offsets[0], 181 * 96);
 }
 
 // Beside the compound-word panel the Page keys page the panel, so a grid

@@ -36,6 +36,7 @@ constexpr HelpLine kLeft[] = {
     {"", "after a search by drawing", false},
     {"Alt-B", "[comBos]: compound words", false},
     {"Alt-E", "[ Edit ]: edit the entry", false},
+    {"Alt-I", "readIngs: the entry's next", false},
     {"Alt-M", "[coMbos list]: to the line", false},
     {"ESC", "EXIT: the title screen", false},
     {},

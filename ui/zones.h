@@ -34,6 +34,10 @@ enum : ZoneId {
     ZONE_FIRST_DYNAMIC = 20,
     ZONE_PAGE_UP = 200,
     ZONE_PAGE_DOWN = 201,
+    // 202-209: the other readings listed under an entry. The radical chart's
+    // cells reach these numbers too; the list on the screen tells them apart.
+    ZONE_FIRST_READING = 202,
+    ZONE_LAST_READING = 209,
     ZONE_EXIT_TO_DOS = 254,
     ZONE_NONE = 255,
 };
