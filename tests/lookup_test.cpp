@@ -337,6 +337,28 @@ TEST_F(LookupTest, RadicalChart) {
     EXPECT_TRUE(cell_shows(cell_x(2), cell_y(2), chart_bitmap(30)));
 }
 
+// FNV-1a over the colours of the 640x480 screen and the 30x80 zone map.
+uint64_t screen_and_zones_hash() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](int v) { h = (h ^ uint64_t(uint8_t(v))) * 1099511628211ull; };
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) mix(pixel_at(x, y));
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col) mix(zone_at(row, col));
+    return h;
+}
+
+// The first screen of the bundled chart, pixel for pixel and zone for zone,
+// as the chart drew it when it had one screen (the hash was taken then).
+TEST_F(LookupTest, BundledChartFirstScreenAsBefore) {
+    write_standard_fixture();
+    write_file("tarnelo3.rad", read_file(std::string(TL_SOURCE_DIR) + "/dict/tarnelo3.rad"));
+    start_at_lookup_screen();
+    script_alt('r');
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(screen_and_zones_hash(), 0xb78412687d547228ull);
+}
+
 TEST_F(LookupTest, ChartOfMoreRecordsThanZoneIds) {
     write_standard_fixture();
     write_chart(240);
