@@ -488,6 +488,23 @@ TEST_F(LookupTest, TurningTheChart) {
     EXPECT_EQ(chart_screen, 0);
 }
 
+// The second screen's cells take ids 19-199: its caption carries 201, and a
+// 182nd form is not drawn.
+TEST_F(LookupTest, SecondScreenCellsStopBelowThePageCodes) {
+    write_standard_fixture();
+    write_chart(235 + 183);
+    start_at_lookup_screen();
+    script_alt('r');
+    script_ext(73);
+    EXPECT_EQ(run_session(), -1);
+    ASSERT_EQ(chart_screen, 1);
+    const int last = 180, past = 181;  // column 16, rows 4 and 5
+    EXPECT_TRUE(cell_shows(8 + 24 * (last / 11), 16 + 32 * (last % 11), chart_bitmap(236 + last)));
+    EXPECT_EQ(zone_at(2 * (last % 11) + 2, 3 * (last / 11) + 2), 199);
+    EXPECT_EQ(zone_at(2 * (past % 11) + 3, 3 * (past / 11) + 3), 0);  // the middle of its bitmap
+    EXPECT_EQ(current_radical.chart_radical, 236 + last) << "the last record drawn";
+}
+
 // On the bundled chart 氵, the second screen's second form, lists exactly
 // what radical 85 (水, record 84: column 8, row 8) lists.
 TEST_F(LookupTest, BundledChartWaterSideFormListsRadical85) {
