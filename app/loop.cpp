@@ -105,7 +105,7 @@ void dispatch_dynamic(int code) {
         }
         break;
     case 'r':
-        if (zone != ZONE_NONE) search_radical();
+        if (!turn_chart(code, zone) && zone != ZONE_NONE) search_radical();
         break;
     default:  // '#': the key pads' zones are read by their own loops
         break;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // tarnelo3.rad as the input: the chart drawn with its zones, the radical search
-// from cells inside and past the chart, find_radical for numbers the chart may
-// or may not carry, and the entries and grid cells that draw a radical.
+// from cells inside and past the chart and on its second screen, find_radical
+// for numbers the chart may or may not carry, and the entries and grid cells
+// that draw a radical.
 #include <cstring>
 
 #include "lookup/entryview.h"
@@ -31,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             current_zone = ZONE_NONE;
         });
     }
+    // The second screen, when the file has one, and its cells.
+    fuzz_step([] { turn_chart(ZONE_PAGE_UP, ZONE_NONE); });
+    const int second[] = {ZONE_PANEL, ZONE_PANEL + records - 236, 199, 200};
+    for (int z : second) {
+        fuzz_step([&] {
+            current_zone = ZoneId(z < ZONE_PANEL ? ZONE_PANEL : z);
+            search_radical();
+            current_zone = ZONE_NONE;
+        });
+    }
+    fuzz_step([] { turn_chart(ZONE_PAGE_DOWN, ZONE_NONE); });
     const int16_t numbers[] = {0, 1, 30, 214, -1, int16_t(records)};
     for (int16_t n : numbers) fuzz_step([&] { find_radical(n); });
     // The code-less record of the standard database is drawn by its radical.

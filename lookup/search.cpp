@@ -111,11 +111,10 @@ bool page_results(int direction) {
 }
 
 void search_radical() {
-    // The chart cell clicked is chart record zone - 19; any other zone names no radical.
-    int record = int(current_zone) - ZONE_PANEL;
+    // The chart cell clicked names a record of the screen shown; any other zone names no radical.
+    int record = chart_record_at(current_zone);
     long at = long(record) * long(sizeof(RadicalChartEntry));
-    if (record < 0 || record >= ZONE_EXIT_TO_DOS - ZONE_PANEL ||
-        !tl_valid_offset(xradchartptr, at, sizeof(RadicalChartEntry)))
+    if (record < 0 || !tl_valid_offset(xradchartptr, at, sizeof(RadicalChartEntry)))
         return;
     strokes_drawn = 0;
     if (!tl_seek(xradchartptr, at)) {

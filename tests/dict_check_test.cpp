@@ -103,32 +103,42 @@ TEST(BundledDictionary, EveryCharacterAndPadKeyHasAGlyphInBothFonts) {
     EXPECT_EQ(f24.compare(offset24(0xA5, 0xFE), 72, f24, offset24(0xA8, 0xB9), 72), 0);
 }
 
-// The 214 radicals in number order, then simplified forms (讠 纟 钅 ...), each
-// with its Kangxi radical's number, as many as the program draws.
+// The first screen (the 235 records the program draws): the 214 radicals in
+// number order, then simplified forms (讠 纟 钅 ...), each with its Kangxi
+// radical's number. The second screen after it: the side forms and every
+// simplified form of the first screen, each with its Kangxi radical's number.
 TEST(BundledDictionary, ChartHoldsTheRadicalsInNumberOrderThenSimplifiedForms) {
+    constexpr size_t kFirstScreen = 235;
     std::vector<RadicalChartEntry> chart = records<RadicalChartEntry>("tarnelo3.rad");
-    ASSERT_GT(chart.size(), 214u);
-    ASSERT_LE(chart.size(), 235u);
+    ASSERT_GT(chart.size(), kFirstScreen);
     std::set<int16_t> filed;
     for (const CharacterRecord& r : db()) filed.insert(r.rad_num);
-    std::set<std::string> kangxi;
-    std::set<int16_t> simplified;
+    std::set<std::string> kangxi, second_bits;
+    std::set<int16_t> simplified, second;
     for (size_t i = 0; i < chart.size(); ++i) {
         SCOPED_TRACE("chart record " + std::to_string(i));
         EXPECT_EQ(chart[i].chart_reserved, 0);
         std::string bits(reinterpret_cast<const char*>(chart[i].chart_bitmap), 72);
         EXPECT_TRUE(inked(bits, 0, 72));
+        const int16_t r = chart[i].chart_radical;
         if (i < 214) {
-            EXPECT_EQ(chart[i].chart_radical, int16_t(i + 1));
+            EXPECT_EQ(r, int16_t(i + 1));
             kangxi.insert(bits);
-        } else {
-            const int16_t r = chart[i].chart_radical;
+        } else if (i < kFirstScreen) {
             EXPECT_TRUE(r >= 1 && r <= 214 && filed.count(r)) << r;
             EXPECT_FALSE(kangxi.count(bits)) << r;
             EXPECT_TRUE(simplified.insert(r).second) << r << " twice";
+        } else {
+            EXPECT_TRUE(r >= 1 && r <= 214 && filed.count(r)) << r;
+            EXPECT_TRUE(second_bits.insert(bits).second) << r << ": a form drawn twice";
+            second.insert(r);
         }
     }
     EXPECT_TRUE(simplified.count(149));   // 讠
+    // 亻 氵 扌 艹 辶 阝(left) 阝(right) 忄 刂 犭 礻 衤 灬 ⺮ 月 冫 彳 攵
+    for (int16_t r : {9, 85, 64, 140, 162, 170, 163, 61, 18, 94, 113, 145, 86, 118, 130, 15, 60, 66})
+        EXPECT_TRUE(second.count(r)) << "side form of radical " << r;
+    for (int16_t r : simplified) EXPECT_TRUE(second.count(r)) << "simplified form of radical " << r;
 }
 
 TEST(BundledDictionary, CompoundLinesHoldOnlyWholeGbCodes) {

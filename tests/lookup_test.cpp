@@ -3,6 +3,7 @@
 // result grid, the entry of a single match.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -464,6 +465,28 @@ TEST_F(LookupTest, RadicalChart) {
     EXPECT_TRUE(cell_shows(cell_x(2), cell_y(2), chart_bitmap(30)));
 }
 
+// FNV-1a over the colours of the 640x480 screen and the 30x80 zone map.
+uint64_t screen_and_zones_hash() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](int v) { h = (h ^ uint64_t(uint8_t(v))) * 1099511628211ull; };
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) mix(pixel_at(x, y));
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col) mix(zone_at(row, col));
+    return h;
+}
+
+// The first screen of the bundled chart, pixel for pixel and zone for zone,
+// as the chart drew it when it had one screen (the hash was taken then).
+TEST_F(LookupTest, BundledChartFirstScreenAsBefore) {
+    write_standard_fixture();
+    write_file("tarnelo3.rad", read_file(std::string(TL_SOURCE_DIR) + "/dict/tarnelo3.rad"));
+    start_at_lookup_screen();
+    script_alt('r');
+    EXPECT_EQ(run_session(), -1);
+    EXPECT_EQ(screen_and_zones_hash(), 0xb78412687d547228ull);
+}
+
 TEST_F(LookupTest, ChartOfMoreRecordsThanZoneIds) {
     write_standard_fixture();
     write_chart(240);
@@ -475,6 +498,160 @@ TEST_F(LookupTest, ChartOfMoreRecordsThanZoneIds) {
     EXPECT_EQ(current_radical.chart_radical, 235);
     for (int row = 2; row <= 24; ++row)
         for (int col = 1; col <= 79; ++col) ASSERT_LT(zone_at(row, col), 254) << row << "," << col;
+}
+
+// A full first screen (radicals 1-235) and a second screen of three forms:
+// radical 30's (a bitmap of its own), radical 2's and radical 30's again.
+std::string second_screen_bitmap(int k) {
+    std::string bits = chart_bitmap(k == 1 ? 2 : 30);
+    bits[36] = char(0x5A + k);  // row 12 differs from the radical's
+    return bits;
+}
+void write_two_screen_chart() {
+    write_chart(235);
+    std::string file = read_file("tarnelo3.rad");
+    const int16_t radicals[] = {30, 2, 30};
+    for (int k = 0; k < 3; ++k) {
+        RadicalChartEntry e{};
+        std::memcpy(e.chart_bitmap, second_screen_bitmap(k).data(), 72);
+        e.chart_radical = radicals[k];
+        file.append(reinterpret_cast<const char*>(&e), sizeof e);
+    }
+    write_file("tarnelo3.rad", file);
+}
+
+// The chart screen shown after the script: its hash, and the radical of the
+// cell clicked last, if any.
+uint64_t chart_after(void (*script)()) {
+    start_at_lookup_screen();
+    script();
+    EXPECT_EQ(run_session(), -1);
+    return screen_and_zones_hash();
+}
+
+// The second screen, by Page Up: its forms in the first screen's layout, its
+// caption, and no numbers; a form's cell lists what its radical's cell does.
+TEST_F(LookupTest, ChartSecondScreen) {
+    write_standard_fixture();
+    write_two_screen_chart();
+    const uint64_t first = chart_after([] { script_alt('r'); });
+    start_at_lookup_screen();
+    script_alt('r');
+    script_ext(73);
+    EXPECT_EQ(run_session(), -1);
+    save_screen("lookup_chart_second_screen");
+    EXPECT_EQ(list_context, 'r');
+    EXPECT_EQ(chart_screen, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(cell_shows(8, 16 + 32 * k, second_screen_bitmap(k))) << k;
+    EXPECT_EQ(cell_colours(10, 2).size(), 1u) << "nothing after the last form";
+    EXPECT_EQ(zone_at(2, 2), 19);
+    EXPECT_EQ(zone_at(6, 2), 21);
+    EXPECT_EQ(zone_at(8, 2), 21);
+    EXPECT_EQ(zone_at(9, 2), 0);
+    EXPECT_EQ(zone_at(2, 6), 0);
+    EXPECT_EQ(headless_text_row(24), std::string(80, ' '));
+    EXPECT_EQ(screen_row(25), "  Side and simplified forms: each finds the characters of its radical.");
+    EXPECT_EQ(screen_row(26), "  <Page Down> the whole chart");
+    for (int col = 3; col <= 13; ++col) EXPECT_EQ(zone_at(26, col), ZONE_PAGE_DOWN) << col;
+    EXPECT_EQ(zone_at(26, 14), 0);
+    EXPECT_NE(screen_and_zones_hash(), first);
+
+    // Each form lists exactly the records of its Kangxi radical.
+    struct Case { int form; int16_t radical; int first_cell; };
+    const Case forms[] = {{0, 30, 29}, {1, 2, 1}, {2, 30, 29}};
+    for (const Case& c : forms) {
+        start_at_lookup_screen();
+        script_alt('r');
+        script_click(8 + 24 * (c.first_cell / 11) + 12, 16 + 32 * (c.first_cell % 11) + 12);
+        EXPECT_EQ(run_session(), -1);
+        const std::vector<RecordOffset> by_radical = all_matches;
+        start_at_lookup_screen();
+        script_alt('r');
+        script_ext(73);
+        script_click(8 + 12, 16 + 32 * c.form + 28);  // in the gap under the bitmap
+        EXPECT_EQ(run_session(), -1);
+        EXPECT_EQ(current_radical.chart_radical, c.radical) << c.form;
+        EXPECT_FALSE(by_radical.empty()) << c.form;
+        EXPECT_EQ(all_matches, by_radical) << c.form;
+    }
+}
+
+// Turning the chart: Page Up shows the second screen, Page Down (the key or
+// the caption) the first exactly as Alt-R draws it; a key past either end,
+// or Page Up on a chart of one screen, changes nothing; on the first screen
+// cells 181 and 182 (ids 200 and 201) stay cells.
+TEST_F(LookupTest, TurningTheChart) {
+    write_standard_fixture();
+    write_two_screen_chart();
+    const uint64_t first = chart_after([] { script_alt('r'); });
+    const uint64_t second = chart_after([] { script_alt('r'); script_ext(73); });
+    struct Case { const char* name; void (*script)(); bool shows_first; int screen; };
+    const Case cases[] = {
+        {"Page Down key", [] { script_alt('r'); script_ext(73); script_ext(81); }, true, 0},
+        {"the caption", [] { script_alt('r'); script_ext(73); script_click(16 + 8 * 4, 25 * 16 + 4); }, true, 0},
+        {"Page Down on the first screen", [] { script_alt('r'); script_ext(81); }, true, 0},
+        {"Page Up on the second screen", [] { script_alt('r'); script_ext(73); script_ext(73); }, false, 1},
+        {"there and back twice", [] { script_alt('r'); for (int i = 0; i < 2; ++i) script_ext(73), script_ext(81); },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chart_after(c.script), c.shows_first ? first : second) << c.name;
+        EXPECT_EQ(chart_screen, c.screen) << c.name;
+        EXPECT_EQ(list_context, 'r') << c.name;
+    }
+
+    for (int k : {181, 182}) {
+        start_at_lookup_screen();
+        script_alt('r');
+        script_click(8 + 24 * (k / 11) + 12, 16 + 32 * (k % 11) + 12);
+        EXPECT_EQ(run_session(), -1);
+        EXPECT_EQ(current_radical.chart_radical, k + 1) << "cell " << k;
+        EXPECT_EQ(chart_screen, 0) << "cell " << k;
+    }
+
+    write_chart(235);  // one screen, full
+    const uint64_t only = chart_after([] { script_alt('r'); });
+    EXPECT_EQ(chart_after([] { script_alt('r'); script_ext(73); }), only);
+    EXPECT_EQ(chart_screen, 0);
+}
+
+// The second screen's cells take ids 19-199: its caption carries 201, and a
+// 182nd form is not drawn.
+TEST_F(LookupTest, SecondScreenCellsStopBelowThePageCodes) {
+    write_standard_fixture();
+    write_chart(235 + 183);
+    start_at_lookup_screen();
+    script_alt('r');
+    script_ext(73);
+    EXPECT_EQ(run_session(), -1);
+    ASSERT_EQ(chart_screen, 1);
+    const int last = 180, past = 181;  // column 16, rows 4 and 5
+    EXPECT_TRUE(cell_shows(8 + 24 * (last / 11), 16 + 32 * (last % 11), chart_bitmap(236 + last)));
+    EXPECT_EQ(zone_at(2 * (last % 11) + 2, 3 * (last / 11) + 2), 199);
+    EXPECT_EQ(zone_at(2 * (past % 11) + 3, 3 * (past / 11) + 3), 0);  // the middle of its bitmap
+    EXPECT_EQ(current_radical.chart_radical, 236 + last) << "the last record drawn";
+}
+
+// On the bundled chart 氵, the second screen's second form, lists exactly
+// what radical 85 (水, record 84: column 8, row 8) lists.
+TEST_F(LookupTest, BundledChartWaterSideFormListsRadical85) {
+    if (!copy_bundled_dictionary()) GTEST_SKIP() << "no bundled dictionary";
+    start_at_lookup_screen();
+    script_alt('r');
+    script_click(8 + 24 * 7 + 12, 16 + 32 * 7 + 12);
+    EXPECT_EQ(run_session(), -1);
+    ASSERT_EQ(current_radical.chart_radical, 85);
+    const std::vector<RecordOffset> water = all_matches;
+    ASSERT_GT(water.size(), 300u);
+    start_at_lookup_screen();
+    script_alt('r');
+    script_ext(73);
+    EXPECT_EQ(run_session(), -1);
+    save_screen("lookup_bundled_chart_second_screen");
+    script_click(8 + 12, 16 + 32 + 12);
+    EXPECT_EQ(run_main_loop(), -1);
+    EXPECT_EQ(current_radical.chart_radical, 85);
+    EXPECT_EQ(all_matches, water);
 }
 
 // Every cell of the longest chart (235 records, ids 19-253) and of a full

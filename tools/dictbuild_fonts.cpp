@@ -222,15 +222,21 @@ constexpr size_t kChartCells = 235;
 // number, while cells are left. Each carries its Kangxi radical's number, so
 // 讠 finds every character of radical 149. A form the face does not draw, or
 // draws exactly as its Kangxi radical, is left out for the next one.
-void add_simplified_radicals(const Face& face, const Sources& src, std::vector<RadicalChartEntry>& chart,
-                             BuildReport& report) {
+// The simplified radical forms GB 2312 hanzi are written with, as (radical,
+// hanzi) pairs: most used first, ties by radical number.
+std::vector<std::pair<int, int>> simplified_forms_by_use(const Sources& src) {
     std::map<int, int> uses;
     for (const auto& [cp, h] : src.hanzi)
         if (h.simplified_radical && src.simplified_radicals.count(h.radical)) ++uses[h.radical];
-    std::vector<std::pair<int, int>> order(uses.begin(), uses.end());   // radical, uses
+    std::vector<std::pair<int, int>> order(uses.begin(), uses.end());
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return order;
+}
+
+void add_simplified_radicals(const Face& face, const Sources& src, std::vector<RadicalChartEntry>& chart,
+                             BuildReport& report) {
     std::string added, left_out;
-    for (const auto& [r, n] : order) {
+    for (const auto& [r, n] : simplified_forms_by_use(src)) {
         char form[24];
         std::snprintf(form, sizeof form, " %d' (%d)", r, n);
         if (chart.size() >= kChartCells) {
@@ -256,6 +262,73 @@ void add_simplified_radicals(const Face& face, const Sources& src, std::vector<R
     }
     report.notes.push_back("simplified radicals on the chart (hanzi written with them):" + added);
     if (!left_out.empty()) report.notes.push_back("simplified radicals without a chart cell:" + left_out);
+}
+
+// The side forms a character shows of its radical, which a learner looks
+// for more than the radical itself, each with its Kangxi radical's number.
+// 阝 is two radicals: drawn at the cell's left edge it is 阜 (170), at its
+// right edge 邑 (163), where it stands in a character.
+struct SideForm {
+    char32_t cp;
+    int16_t radical;
+    int edge;  // -1 moved to the cell's left margin, 1 to its right, 0 as drawn
+};
+constexpr SideForm kSideForms[] = {
+    {U'亻', 9, 0},    {U'氵', 85, 0},  {U'扌', 64, 0},   {U'艹', 140, 0}, {U'辶', 162, 0},
+    {U'阝', 170, -1}, {U'阝', 163, 1}, {U'忄', 61, 0},   {U'刂', 18, 0},  {U'犭', 94, 0},
+    {U'礻', 113, 0},  {U'衤', 145, 0}, {U'灬', 86, 0},   {U'⺮', 118, 0}, {U'月', 130, 0},
+    {U'冫', 15, 0},   {U'彳', 60, 0},  {U'攵', 66, 0},   {U'王', 96, 0},  {U'罒', 122, 0},
+    {U'牜', 93, 0},   {U'耂', 125, 0}, {U'丷', 12, 0},   {U'爫', 87, 0},  {U'覀', 146, 0},
+    {U'⺶', 123, 0},
+};
+
+// Moves the ink of a cell sideways until it keeps one blank pixel from the
+// left (edge -1) or the right (edge 1) edge of the cell.
+void move_to_edge(Cell& cell, int edge) {
+    int x0 = cell.size, x1 = -1;
+    for (int y = 0; y < cell.size; ++y)
+        for (int x = 0; x < cell.size; ++x)
+            if (cell.px[size_t(y * cell.size + x)]) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    if (x1 < 0 || edge == 0) return;
+    const int dx = edge < 0 ? 1 - x0 : cell.size - 2 - x1;
+    Cell moved(cell.size);
+    for (int y = 0; y < cell.size; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (x + dx >= 0 && x + dx < cell.size) moved.px[size_t(y * cell.size + x + dx)] = cell.px[size_t(y * cell.size + x)];
+    cell = moved;
+}
+
+// The chart's second screen, after a full first one: the side forms, then
+// every simplified form in use (those on the first screen too), so that the
+// forms a learner looks for stand together. Each carries its Kangxi
+// radical's number and finds what that radical finds. A form the face does
+// not draw is left out with a note.
+void add_second_screen(const Face& face, const Sources& src, std::vector<RadicalChartEntry>& chart,
+                       BuildReport& report) {
+    if (chart.size() != kChartCells) {
+        report.notes.push_back("the chart's first screen is not full: no second screen");
+        return;
+    }
+    std::vector<SideForm> forms(std::begin(kSideForms), std::end(kSideForms));
+    for (const auto& [r, n] : simplified_forms_by_use(src))
+        forms.push_back({src.simplified_radicals.at(r), int16_t(r), 0});
+    std::string added;
+    for (const SideForm& f : forms) {
+        char form[24];
+        std::snprintf(form, sizeof form, " U+%04X (%d)", unsigned(f.cp), f.radical);
+        Cell cell(24);
+        if (!render(face, f.cp, cell) || cell.empty()) {
+            report.notes.push_back(std::string("chart form") + form + " has no glyph");
+            continue;
+        }
+        move_to_edge(cell, f.edge);
+        RadicalChartEntry e{};
+        e.chart_radical = f.radical;
+        cell.pack(e.chart_bitmap);
+        chart.push_back(e);
+        added += form;
+    }
+    report.notes.push_back("side and simplified forms on the chart's second screen:" + added);
 }
 
 }  // namespace
@@ -289,6 +362,7 @@ bool build_fonts(const FontPaths& fonts, const Sources& src, std::vector<uint8_t
             chart.push_back(e);
         }
         add_simplified_radicals(outline, src, chart, report);
+        add_second_screen(outline, src, chart, report);
         report.chart_records = int(chart.size());
     }
     if (outline.face) FT_Done_Face(outline.face);
