@@ -29,7 +29,7 @@ const Built& fixture_build() {
     static Built* b = [] {
         auto* out = new Built;
         std::string err;
-        EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm"}, out->src, err)) << err;
+        EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm", ""}, out->src, err)) << err;
         out->records = build_records(out->src, fixture_medians, nullptr, out->report);
         out->combos = build_combos(out->src, out->records, out->report);
         return out;
@@ -360,10 +360,87 @@ TEST(Sources, SimplifiedRadicalFormsAreKeptApartFromTheKangxiOnes) {
 TEST(Sources, MissingFilesAreReportedNotFatal) {
     Sources src;
     std::string err;
-    EXPECT_FALSE(load_sources({kFixture + "/no-such-dir", kFixture + "/npm"}, src, err));
+    EXPECT_FALSE(load_sources({kFixture + "/no-such-dir", kFixture + "/npm", ""}, src, err));
     EXPECT_NE(err.find("no-such-dir"), std::string::npos) << err;
     EXPECT_TRUE(parse_medians("{\"strokes\":[]}").empty());
     std::vector<Median> m = parse_medians("{\"medians\":[[[1,2],[3,-4]],[[5,6]]]}");
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0][1], std::make_pair(3.0, -4.0));
+}
+
+namespace {
+
+// A build of the fixture with a folder of reviewed lead senses.
+struct LeadBuild {
+    Sources src;
+    BuildReport report;
+    std::vector<BuiltRecord> records;
+};
+LeadBuild lead_build(const char* dir) {
+    LeadBuild b;
+    std::string err;
+    EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm", kFixture + "/" + dir}, b.src, err)) << err;
+    b.records = build_records(b.src, fixture_medians, nullptr, b.report);
+    return b;
+}
+
+}  // namespace
+
+TEST(LeadSenses, EverySenseMustComeFromOneCedictGloss) {
+    const std::vector<std::string> guan = {"mountain pass", "to close; to shut; to turn off",
+                                           "to confine; to lock (sb) up"};
+    struct Case { const char* means; bool found; const char* bad; };
+    const Case cases[] = {
+        {"to close; to shut; to turn off; pass", true, ""},
+        {"To Close the Pass", false, "To Close the Pass"},   // words of two glosses in one sense
+        {"to close; to open", false, "to open"},             // an invented sense
+        {"to lock up; at; (-ing)", true, ""},                // small words alone ask nothing
+        {"pas", false, "pas"},                               // whole words, not prefixes
+    };
+    for (const Case& c : cases) {
+        std::string bad;
+        EXPECT_EQ(lead_senses_found(c.means, guan, &bad), c.found) << c.means;
+        if (!c.found) {
+            EXPECT_EQ(bad, c.bad) << c.means;
+        }
+    }
+}
+
+TEST(LeadSenses, ReviewedLinesComeBeforeTheRules) {
+    LeadBuild b = lead_build("lead-senses");
+    EXPECT_TRUE(b.report.errors.empty()) << b.report.errors[0];
+    std::vector<const BuiltRecord*> zhong, chang;
+    for (const BuiltRecord& r : b.records) {
+        if (r.cp == U'中') zhong.push_back(&r);
+        if (r.cp == U'长') chang.push_back(&r);
+    }
+    ASSERT_EQ(zhong.size(), 2u);
+    EXPECT_STREQ(zhong[1]->rec.char_means, "to win (a prize); to hit a target");
+    EXPECT_STREQ(zhong[0]->rec.char_means, records_of("中")[0]->rec.char_means);   // no line: the rules
+    // The counts put zhǎng first; the reviewed lines put cháng first.
+    ASSERT_EQ(chang.size(), 2u);
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[0]->rec.char_means, "long; length; forte");
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[1]->rec.char_means, "chief; head; to grow");
+    EXPECT_EQ(b.report.reviewed_chars, 2);
+    EXPECT_EQ(b.report.reviewed_records, 3);
+    EXPECT_EQ(b.report.reviewed_changed, 3);
+    EXPECT_EQ(b.report.readings_reordered, 1);
+}
+
+TEST(LeadSenses, LinesThatDriftFailTheBuild) {
+    LeadBuild b = lead_build("lead-bad");
+    const char* const expected[] = {
+        "10-bad.txt:3: 大 da4: \"to invent\" is in none",     // a sense CC-CEDICT does not give
+        "10-bad.txt:4: 长 chang2: \"long forte\" is in none", // words of two glosses
+        "10-bad.txt:5: 国 guo3: not a reading of the dictionary",
+        "10-bad.txt:7: 国 guo2: a second line",
+        "10-bad.txt:8: reading not lower-case",
+        "10-bad.txt:9: not CHAR<TAB>READING<TAB>MEANING",
+    };
+    std::string all;
+    for (const std::string& e : b.report.errors) all += e + "\n";
+    for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
+    EXPECT_EQ(b.report.errors.size(), std::size(expected)) << all;
 }

@@ -173,15 +173,38 @@ std::vector<Pinyin> reading_candidates(const Hanzi& h) {
 }
 
 std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& candidates, const Sources& src) {
+    // The reviewed lines of this character, by reading.
+    std::vector<const LeadSense*> reviewed(candidates.size(), nullptr);
+    std::vector<size_t> line(candidates.size(), src.lead.size());
+    for (size_t k = 0; k < src.lead.size(); ++k)
+        for (size_t i = 0; i < candidates.size(); ++i)
+            if (src.lead[k].cp == h.cp && same_reading(src.lead[k].pinyin, candidates[i]) && !reviewed[i])
+                reviewed[i] = &src.lead[k], line[i] = k;
     std::vector<Reading> keep;
+    std::vector<size_t> from;
     // The main reading always; another only with a meaning of its own, so no
     // record is an empty copy of the character.
     for (size_t i = 0; i < candidates.size(); ++i) {
         Reading r{candidates[i], "", false};
         r.means = reading_meaning(h, candidates, i, src, &r.shortened);
-        if (i == 0 || !r.means.empty()) keep.push_back(std::move(r));
+        if (reviewed[i]) {
+            r.changed = r.means != reviewed[i]->means;
+            r.means = reviewed[i]->means;
+            r.reviewed = true;
+            r.shortened = false;
+        }
+        if (i == 0 || !r.means.empty()) keep.push_back(std::move(r)), from.push_back(i);
     }
-    return keep;
+    // The reviewed readings take the places they hold in the order of their
+    // lines, so the files decide between the readings they name; the others
+    // keep their places.
+    std::vector<size_t> places, lines;
+    for (size_t k = 0; k < keep.size(); ++k)
+        if (keep[k].reviewed) places.push_back(k), lines.push_back(k);
+    std::stable_sort(lines.begin(), lines.end(), [&](size_t a, size_t b) { return line[from[a]] < line[from[b]]; });
+    std::vector<Reading> out = keep;
+    for (size_t k = 0; k < places.size(); ++k) out[places[k]] = keep[lines[k]];
+    return out;
 }
 
 std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i, const Sources& src,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
@@ -730,6 +731,21 @@ bool load_sources(const SourcePaths& paths, Sources& src, std::string& err) {
     }
     if (!need(paths.npm_dir + "/cnchar-order/cnchar.order.min.js")) return false;
     parse_cnchar_order(text, src);
+    if (!paths.lead_dir.empty()) {
+        std::error_code ec;
+        std::vector<std::string> files;
+        for (const auto& f : std::filesystem::directory_iterator(paths.lead_dir, ec))
+            if (f.path().extension() == ".txt") files.push_back(f.path().filename().string());
+        if (ec) {
+            err = "cannot read " + paths.lead_dir;
+            return false;
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& f : files) {
+            if (!need(paths.lead_dir + "/" + f)) return false;
+            parse_lead_senses(text, f, src);
+        }
+    }
     // Only the hanzi of GB 2312 (rows 16-87, first bytes B0-F7) are kept.
     for (auto it = src.hanzi.begin(); it != src.hanzi.end();)
         if (it->second.gb[0] < 0xB0 || it->second.gb[0] > 0xF7) it = src.hanzi.erase(it);

@@ -3,8 +3,10 @@
 // tarnelo.f16 and tlcombos.dat from the open data sources (run by `make dict`), and
 // stroke-review.txt, the characters whose stroke names and medians disagree.
 //
-//   tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR
+//   tldictbuild --unihan DIR --npm DIR [--lead DIR] --font24 FILE --font16 FILE --out DIR
 //
+// --lead names the folder of reviewed lead senses (*.txt); a line that does
+// not hold up against CC-CEDICT stops the build before anything is written.
 // Each file is written under a temporary name and renamed into place, so a
 // failed run leaves the previous files whole. Exit status 0 on success.
 #include <algorithm>
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
         std::string opt = argv[i];
         if (opt == "--unihan") paths.unihan_dir = argv[i + 1];
         else if (opt == "--npm") paths.npm_dir = argv[i + 1];
+        else if (opt == "--lead") paths.lead_dir = argv[i + 1];
         else if (opt == "--font24") fonts.font24 = argv[i + 1];
         else if (opt == "--font16") fonts.font16 = argv[i + 1];
         else if (opt == "--out") out = argv[i + 1];
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (argc % 2 == 0 || paths.unihan_dir.empty() || paths.npm_dir.empty() || fonts.font24.empty() ||
         fonts.font16.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: tldictbuild --unihan DIR --npm DIR --font24 FILE --font16 FILE --out DIR\n");
+        std::fprintf(stderr, "usage: tldictbuild --unihan DIR --npm DIR [--lead DIR] --font24 FILE --font16 FILE --out DIR\n");
         return 2;
     }
 
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     }
     BuildReport report;
     std::vector<BuiltRecord> records = build_records(src, medians_from_npm, &paths.npm_dir, report);
+    if (!report.errors.empty()) {
+        for (const std::string& e : report.errors) std::fprintf(stderr, "tldictbuild: %s\n", e.c_str());
+        return 1;
+    }
     std::vector<ComboRecord> combos = build_combos(src, records, report);
     std::vector<uint8_t> f24, f16;
     std::vector<RadicalChartEntry> chart;
@@ -114,6 +121,9 @@ int main(int argc, char** argv) {
                 "(no meaning of their own) %d\n",
                 histogram(report.readings_per_char).c_str(), report.readings_dropped);
     std::printf("meanings blank %d, shortened to fit %d\n", report.means_blank, report.means_shortened);
+    std::printf("reviewed lead senses: characters %d, records %d, meanings changed by them %d; "
+                "characters whose first reading is not the counts' first %d\n",
+                report.reviewed_chars, report.reviewed_records, report.reviewed_changed, report.readings_reordered);
     std::printf("stroke totals set from medians %d, sequences from names alone %d, "
                 "stroke names not matching the medians %d; stroke-name/centre-line "
                 "disagreements %zu (listed in stroke-review.txt)\n",
