@@ -146,6 +146,12 @@ TEST(Meaning, ReferencesAndMarkedSensesAreCleanedNotDropped) {
         {"surname", "surname Zhang", CleanSense::kNone, ""},
         {"pronunciation note only", "also pr. [di4] or [di5] in poetry and songs", CleanSense::kNone, ""},
         {"used in names", "used in names", CleanSense::kNone, ""},
+        {"pronunciation notes anywhere", "second; next (Taiwan pr. [ya3]); sub- (ancient pr. [xx1])",
+         CleanSense::kPlain, "second; next; sub-"},
+        {"a colloquial pronunciation in the text", "to fall colloquial pr. [lao4] in compounds",
+         CleanSense::kPlain, "to fall in compounds"},
+        {"an antonym", "masculine; opposite: 陰|阴[yin1]", CleanSense::kPlain, "masculine"},
+        {"an abbreviation for a place is a meaning", "abbr. for China", CleanSense::kPlain, "abbr. for China"},
     };
     for (const Case& c : cases) {
         CleanSense got = clean_sense(c.raw);
@@ -230,7 +236,7 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     ASSERT_EQ(lv.size(), 1u);   // lù is only "used in names"
     EXPECT_STREQ(lv[0]->rec.char_pinyin, "l\x81");
     EXPECT_STREQ(lv[0]->rec.char_tone, "4");
-    EXPECT_STREQ(lv[0]->rec.char_means, "green");
+    EXPECT_STREQ(lv[0]->rec.char_means, "green");   // not 緑's "variant of 人": 绿 has its own
 
     // Jun Da's order: 人 7, 中 14, 大 17, 国 20, 长 109, 绿 1088.
     std::string order;

@@ -19,6 +19,8 @@ head -n 3 LICENSE | grep -q "GNU GENERAL PUBLIC LICENSE" && grep -q "Version 2, 
 
 # Files that carry another licence than the code's.
 declare -A other=([ui/font8x16.inc]="GPL-2.0-only")
+# The reviewed lead senses are CC-CEDICT's, under its licence.
+lead_licence=CC-BY-SA-4.0
 checked=0
 while IFS= read -r f; do
     case $f in
@@ -28,6 +30,7 @@ while IFS= read -r f; do
     esac
     checked=$((checked + 1))
     want=${other[$f]:-GPL-2.0-or-later}
+    [[ $f == tools/lead-senses/*.txt ]] && want=$lead_licence
     if [[ $f == *.metainfo.xml ]]; then
         want=$(sed -n 's:.*<metadata_license>\(.*\)</metadata_license>.*:\1:p' "$f")
     fi

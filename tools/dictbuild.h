@@ -215,6 +215,8 @@ std::string stroke_review_text(const BuildReport& report);
 struct EntrySenses {
     std::vector<std::string> plain, marked;
     bool vulgar = false;
+    bool own = false;       // the entry has a meaning of its own, not only references
+    bool variant = false;   // it refers as "variant of X"
 };
 EntrySenses entry_senses(const CedictEntry& e, const Sources& src);
 

@@ -26,6 +26,11 @@ bool reads_as(const CedictEntry& e, const std::string& pinyin) {
     return true;
 }
 
+std::string lower_ascii(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
 void add_unique(std::vector<std::string>& to, const std::string& s) {
     if (!s.empty() && std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
 }
@@ -65,6 +70,9 @@ void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& o
     if (e.vulgar) out.vulgar = true;
     for (const std::string& raw : e.senses) {
         CleanSense c = clean_sense(raw);
+        if (depth == 0 && (c.kind == CleanSense::kPlain || c.kind == CleanSense::kMarked)) out.own = true;
+        if (depth == 0 && c.kind == CleanSense::kReference && lower_ascii(raw).find("variant of ") != std::string::npos)
+            out.variant = true;
         if (c.kind == CleanSense::kPlain) add_unique(out.plain, c.text);
         if (c.kind == CleanSense::kMarked) add_unique(out.marked, c.text);
         if (c.kind != CleanSense::kReference || depth >= 2) continue;
@@ -211,7 +219,12 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
                             bool* shortened) {
     std::vector<std::string> plain, marked;
     const std::vector<RankedEntry> entries = entries_for(h.cp, readings, i, src);
+    // A character with a meaning of its own never takes a variant's: 视 is
+    // "to look at", not 眎's "to show".
+    const bool own = std::any_of(entries.begin(), entries.end(),
+                                 [](const RankedEntry& e) { return e.second.own && !is_name(*e.first); });
     for (const auto& [e, s] : entries) {
+        if (own && !s.own && s.variant) continue;
         for (const std::string& p : s.plain) add_unique(plain, p);
         for (const std::string& m : s.marked) add_unique(marked, m);
     }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
@@ -380,6 +381,15 @@ std::string plain_latin(const std::string& utf8) {
 CleanSense clean_sense(const std::string& raw) {
     CleanSense out;
     std::string s = trim(plain_latin(raw));
+    // Pronunciation notes and antonyms say nothing of the meaning, wherever
+    // they stand: "(Taiwan pr. [ya3])", "colloquial pr. [lao4]", "opposite: 阴[yin1]".
+    static const std::regex kPronunciation(R"( *\(?\b(ancient|colloquial|Taiwan) pr\. \[[^\]]*\]\)?)",
+                                           std::regex::icase);
+    for (const char* note : {"ancient pr.", "colloquial pr.", "taiwan pr."})
+        if (starts_with(lower(s), note)) return out;
+    static const std::regex kOpposite(R"([,;]? *\(?opposite: [^;)]*\)?)", std::regex::icase);
+    s = trim(std::regex_replace(std::regex_replace(s, kPronunciation, ""), kOpposite, ""));
+    while (!s.empty() && (s.back() == ',' || s.back() == ';')) s = trim(s.substr(0, s.size() - 1));
     // Asides that only carry references or pronunciations go; so does
     // "(bound form)", which says how a character is used, not what it means.
     s = trim_referring_asides(s);
@@ -400,9 +410,11 @@ CleanSense clean_sense(const std::string& raw) {
             out.in_word = r.in_word;
             return out;
         }
-        // "same as Fuxi 伏羲[Fu2 xi1], ..." is read as text; "used in names",
+        // "same as Fuxi 伏羲[Fu2 xi1], ..." is read as text, and so is "abbr.
+        // for China": what a learner meets the character as; "used in names",
         // "variant of X" without a reference say nothing of their own.
         if (std::strcmp(r.text, "same as ") == 0) break;
+        if (std::strcmp(r.text, "abbr. for ") == 0 && is_ascii(rest)) break;
         return out;
     }
     std::string kept;

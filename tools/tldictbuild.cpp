@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
 #include <string>
 
 #include "tools/dictbuild.h"
@@ -37,6 +40,43 @@ bool write_whole(const std::string& dir, const char* name, const void* data, siz
         std::remove(tmp.c_str());
     }
     return ok;
+}
+
+// What the new records change for a learner against the files they replace:
+// meanings that differ, readings added or gone, characters whose first
+// reading moved. Records are matched by GB code, pinyin and tone.
+std::string changes_from(const std::string& old_path, const std::vector<CharacterRecord>& now) {
+    std::string text;
+    if (!read_source(old_path, text) || text.size() % sizeof(CharacterRecord) != 0)
+        return "against the previous tarnelo3.dat: none to compare";
+    std::vector<CharacterRecord> before(text.size() / sizeof(CharacterRecord));
+    std::memcpy(before.data(), text.data(), text.size());
+    using Key = std::tuple<int, std::string, char>;
+    auto key = [](const CharacterRecord& r) {
+        return Key{(r.gbcode[0] << 8) | r.gbcode[1], std::string(r.char_pinyin, strnlen(r.char_pinyin, 9)), r.char_tone[0]};
+    };
+    std::map<Key, std::string> means;
+    std::map<int, Key> first;
+    for (const CharacterRecord& r : before) {
+        means[key(r)] = std::string(r.char_means, strnlen(r.char_means, 35));
+        first.emplace(std::get<0>(key(r)), key(r));
+    }
+    int changed = 0, added = 0, reordered = 0;
+    std::set<int> seen;
+    for (const CharacterRecord& r : now) {
+        auto it = means.find(key(r));
+        if (it == means.end()) ++added;
+        else if (it->second != std::string(r.char_means, strnlen(r.char_means, 35))) ++changed;
+        int gb = std::get<0>(key(r));
+        if (seen.insert(gb).second && first.count(gb) && first[gb] != key(r)) ++reordered;
+    }
+    const long gone = long(before.size()) - long(now.size()) + added;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "against the previous tarnelo3.dat: meanings changed %d, readings added %d, gone %ld, "
+                  "characters whose first reading moved %d",
+                  changed, added, gone, reordered);
+    return line;
 }
 
 }  // namespace
@@ -86,6 +126,7 @@ int main(int argc, char** argv) {
 
     std::vector<CharacterRecord> db;
     for (const BuiltRecord& b : records) db.push_back(b.rec);
+    const std::string changes = changes_from(out + "/tarnelo3.dat", db);
     std::vector<uint8_t> shapes(sizeof(ShapeFileHeader));
     ShapeFileHeader header{};
     std::memcpy(header.magic, kShapeMagic, sizeof header.magic);
@@ -138,6 +179,7 @@ int main(int argc, char** argv) {
                 report.owners_without_lines, kLinesPerOwner, report.owners_full,
                 histogram(report.lines_per_owner).c_str());
     std::printf("radical chart records %d\n", report.chart_records);
+    std::printf("%s\n", changes.c_str());
     for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
     return 0;
 }
