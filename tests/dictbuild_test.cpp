@@ -150,6 +150,7 @@ TEST(Meaning, ReferencesAndMarkedSensesAreCleanedNotDropped) {
          CleanSense::kPlain, "second; next; sub-"},
         {"a colloquial pronunciation in the text", "to fall colloquial pr. [lao4] in compounds",
          CleanSense::kPlain, "to fall in compounds"},
+        {"an example goes", "noun suffix, as in 椅子[yi3 zi5] \"chair\"", CleanSense::kPlain, "noun suffix"},
         {"an antonym", "masculine; opposite: 陰|阴[yin1]", CleanSense::kPlain, "masculine"},
         {"an abbreviation for a place is a meaning", "abbr. for China", CleanSense::kPlain, "abbr. for China"},
     };
@@ -211,16 +212,17 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_EQ(z.gbcode[0], 0xD6);
     EXPECT_EQ(z.gbcode[1], 0xD0);
 
-    // kMandarin knows only zhǎng; the 2013 standard adds cháng, and
-    // kHanyuPinlu's counts put zhǎng first.
+    // kMandarin knows only zhǎng; the 2013 standard adds cháng, and the
+    // words read cháng (长国) are used more than those read zhǎng (长大),
+    // though kHanyuPinlu's counts put zhǎng first.
     const std::vector<const BuiltRecord*> chang = records_of("长");
     ASSERT_EQ(chang.size(), 2u);
-    EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
-    EXPECT_STREQ(chang[0]->rec.char_tone, "3");
-    EXPECT_EQ(std::string(chang[0]->rec.char_means).rfind("chief; head", 0), 0u) << chang[0]->rec.char_means;
-    EXPECT_STREQ(chang[1]->rec.char_pinyin, "chang");
-    EXPECT_STREQ(chang[1]->rec.char_tone, "2");
-    EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("long; length", 0), 0u) << chang[1]->rec.char_means;
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[0]->rec.char_tone, "2");
+    EXPECT_EQ(std::string(chang[0]->rec.char_means).rfind("long; length", 0), 0u) << chang[0]->rec.char_means;
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[1]->rec.char_tone, "3");
+    EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("chief; head", 0), 0u) << chang[1]->rec.char_means;
     EXPECT_EQ(chang[0]->rec.rad_num, 168);   // 168'.0: the number before the apostrophe
 
     // The entry of the common form leads (大 before the rare 夶 listed first);
@@ -233,10 +235,14 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_EQ(records_of("人").size(), 1u);
 
     const std::vector<const BuiltRecord*> lv = records_of("绿");
-    ASSERT_EQ(lv.size(), 1u);   // lù is only "used in names"
+    ASSERT_EQ(lv.size(), 2u);
     EXPECT_STREQ(lv[0]->rec.char_pinyin, "l\x81");
     EXPECT_STREQ(lv[0]->rec.char_tone, "4");
     EXPECT_STREQ(lv[0]->rec.char_means, "green");   // not 緑's "variant of 人": 绿 has its own
+    // lù's entry is only "used in names": a common character's reading gets
+    // its record from its commonest word.
+    EXPECT_STREQ(lv[1]->rec.char_pinyin, "lu");
+    EXPECT_STREQ(lv[1]->rec.char_means, "greenwood (in lulin)");
 
     // Jun Da's order: 人 7, 中 14, 大 17, 国 20, 长 109, 绿 1088.
     std::string order;
@@ -271,8 +277,9 @@ TEST(Combos, LinesGoToTheReadingTheWordUses) {
         return out;
     };
     const std::vector<const BuiltRecord*> chang = records_of("长");
-    EXPECT_EQ(owned_by(offset_of(chang[0])), std::vector<std::string>{padded(gb_of("长大") + " zhang3da4 to grow up")});
-    EXPECT_TRUE(owned_by(offset_of(chang[1])).empty());   // the vulgar 大长 is left out
+    EXPECT_EQ(owned_by(offset_of(chang[1])), std::vector<std::string>{padded(gb_of("长大") + " zhang3da4 to grow up")});
+    // The vulgar 大长 is left out.
+    EXPECT_EQ(owned_by(offset_of(chang[0])), std::vector<std::string>{padded(gb_of("长国") + " chang2guo2 long country")});
 
     EXPECT_EQ(owned_by(offset_of(records_of("中")[0])),
               std::vector<std::string>{padded(gb_of("中国") + " zhong1guo2 China")});
@@ -423,12 +430,12 @@ TEST(LeadSenses, ReviewedLinesComeBeforeTheRules) {
     ASSERT_EQ(zhong.size(), 2u);
     EXPECT_STREQ(zhong[1]->rec.char_means, "to win (a prize); to hit a target");
     EXPECT_STREQ(zhong[0]->rec.char_means, records_of("中")[0]->rec.char_means);   // no line: the rules
-    // The counts put zhǎng first; the reviewed lines put cháng first.
+    // The words put cháng first; the reviewed lines put zhǎng first.
     ASSERT_EQ(chang.size(), 2u);
-    EXPECT_STREQ(chang[0]->rec.char_pinyin, "chang");
-    EXPECT_STREQ(chang[0]->rec.char_means, "long; length; forte");
-    EXPECT_STREQ(chang[1]->rec.char_pinyin, "zhang");
-    EXPECT_STREQ(chang[1]->rec.char_means, "chief; head; to grow");
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[0]->rec.char_means, "chief; head; to grow");
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[1]->rec.char_means, "long; length; forte");
     EXPECT_EQ(b.report.reviewed_chars, 2);
     EXPECT_EQ(b.report.reviewed_records, 3);
     EXPECT_EQ(b.report.reviewed_changed, 3);

@@ -115,6 +115,12 @@ struct Sources {
     std::map<std::string, long> word_freq;           // Leiden, by simplified word
     std::map<char32_t, std::string> stroke_names;    // cnchar letters, one per stroke
     std::map<std::string, std::string> stroke_letter_names;  // letter -> name (横, 竖 ...)
+    // Per hanzi and reading (letters + tone, "zhang3"): the summed Leiden
+    // frequency of the CC-CEDICT words that read the hanzi so (0 for the
+    // neutral tone), and the most frequent common word among them (names
+    // aside; an index into cedict, npos: none).
+    struct ReadingUse { long freq = 0; size_t word = size_t(-1); long word_freq = -1; };
+    std::map<char32_t, std::map<std::string, ReadingUse>> reading_use;
     std::vector<LeadSense> lead;                     // the reviewed lines, in file and line order
     std::vector<std::string> lead_errors;            // lines of the reviewed files that do not parse
 };
@@ -196,7 +202,7 @@ struct BuildReport {
     std::map<int, int> lines_per_owner;     // lines -> records
     int chart_records = 0;        // radical chart: the Kangxi radicals, then simplified forms
     int reviewed_chars = 0, reviewed_records = 0, reviewed_changed = 0;   // reviewed lead senses used
-    int readings_reordered = 0;   // characters whose first reading is not the counts' first
+    int readings_reordered = 0;   // characters whose first reading the reviewed lines changed
     std::vector<std::string> notes;
     std::vector<std::string> errors;   // check_lead_senses: any one fails the build
 };
@@ -222,8 +228,11 @@ EntrySenses entry_senses(const CedictEntry& e, const Sources& src);
 
 // The readings of the modern standard, most used first: kTGHZ2013's (else
 // kHanyuPinlu's, else kMandarin's) readings by letters and tone, ordered by
-// kHanyuPinlu's counts, then kMandarin's reading first.
-std::vector<Pinyin> reading_candidates(const Hanzi& h);
+// the summed frequency of the words read so (the character alone counting
+// for kHanyuPinlu's commonest reading), then kHanyuPinlu's counts, then
+// kMandarin's reading first. A neutral-tone reading that kHanyuPinlu counts
+// and CC-CEDICT gives an entry of its own (子 zi5, the noun suffix) follows.
+std::vector<Pinyin> reading_candidates(const Hanzi& h, const Sources& src);
 // A reading that gets a record, with its meaning (reading_meaning).
 struct Reading {
     Pinyin pinyin;
@@ -232,14 +241,17 @@ struct Reading {
     bool reviewed = false;    // means is a reviewed line's
     bool changed = false;     // reviewed, and the rules would have said otherwise
 };
-// The candidates that get a record: the first always, the others when they
-// have a meaning of their own. A reading with a reviewed line takes that
+// The candidates that get a record: the main one (kMandarin's, else the
+// first) always, the others when they have a meaning of their own. A reading with a reviewed line takes that
 // line's meaning, and the reviewed readings stand among themselves in the
 // order of their lines.
 std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& candidates, const Sources& src);
 // The meaning of readings[i]: the senses of the CC-CEDICT entries of that
 // reading, plain before marked, the entry with most senses first; else
-// (main or only reading) kDefinition; cut to 34.
+// the senses of an entry that says "also pr. [reading]"; else (kMandarin's
+// or the only reading) kDefinition; else, for a character among the 3,000 most
+// frequent, its most frequent word of that reading ("to answer (in daying)");
+// cut to 34.
 // shortened: set when even the first sense had to be cut.
 std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i,
                             const Sources& src, bool* shortened = nullptr);

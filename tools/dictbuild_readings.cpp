@@ -31,6 +31,13 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
+// The reading Unihan's definition is of: kMandarin's first, else the first.
+size_t main_reading(const Hanzi& h, const std::vector<Pinyin>& readings) {
+    for (size_t k = 0; k < readings.size() && !h.mandarin.empty(); ++k)
+        if (same_reading(readings[k], pinyin_from_marks(h.mandarin[0]))) return k;
+    return 0;
+}
+
 void add_unique(std::vector<std::string>& to, const std::string& s) {
     if (!s.empty() && std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
 }
@@ -66,6 +73,15 @@ std::string reference_letters(const CedictReference& ref) {
     return out;
 }
 
+// A word's first clause and which word it is: "cheap (in pianyi)"; empty
+// when the word has no sense or not even one word of it fits.
+std::string word_sense(const EntrySenses& word, const std::string& letters) {
+    const std::vector<std::string>& from = word.plain.empty() ? word.marked : word.plain;
+    if (from.empty() || letters.empty() || letters.size() + 7 > kMeansWidth) return "";
+    std::string head = cut_text(from[0].substr(0, from[0].find(';')), kMeansWidth - 6 - letters.size());
+    return head.empty() ? "" : head + " (in " + letters + ")";
+}
+
 void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& out) {
     if (e.vulgar) out.vulgar = true;
     for (const std::string& raw : e.senses) {
@@ -87,12 +103,9 @@ void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& o
                 for (const std::string& s : t.marked) add_unique(out.marked, s);
             } else {
                 // "used in 便宜[pian2 yi5]": the word's first clause, and which word.
-                const std::vector<std::string>& from = t.plain.empty() ? t.marked : t.plain;
-                std::string letters = reference_letters(c.ref);
-                if (from.empty() || letters.empty()) continue;
-                std::string head = cut_text(from[0].substr(0, from[0].find(';')), kMeansWidth - 6 - letters.size());
+                std::string head = word_sense(t, reference_letters(c.ref));
                 if (head.empty()) continue;
-                add_unique(out.plain, head + " (in " + letters + ")");
+                add_unique(out.plain, head);
             }
             break;   // one entry of the referred word is enough
         }
@@ -147,7 +160,7 @@ EntrySenses entry_senses(const CedictEntry& e, const Sources& src) {
     return out;
 }
 
-std::vector<Pinyin> reading_candidates(const Hanzi& h) {
+std::vector<Pinyin> reading_candidates(const Hanzi& h, const Sources& src) {
     std::vector<Pinyin> out;
     auto add = [&](const std::string& marked) {
         Pinyin p = pinyin_from_marks(marked);
@@ -163,20 +176,47 @@ std::vector<Pinyin> reading_candidates(const Hanzi& h) {
     } else {
         for (const std::string& m : h.mandarin) add(m);
     }
-    // Most used first: kHanyuPinlu's counts, then kMandarin's reading, then
-    // the order of the source.
     auto count = [&](const Pinyin& p) {
         long n = 0;
         for (const auto& [m, c] : h.pinlu)
             if (same_reading(pinyin_from_marks(m), p)) n = c;
         return n;
     };
+    // The character written alone is counted for its commonest spoken reading.
+    const Pinyin* spoken = nullptr;
+    for (const Pinyin& p : out)
+        if (!spoken || count(p) > count(*spoken)) spoken = &p;
+    const Pinyin alone = spoken ? *spoken : Pinyin{};
+    auto single = src.word_freq.find(utf8_encode(h.cp));
+    const long alone_freq = single == src.word_freq.end() ? 0 : single->second;
+    auto use = [&](const Pinyin& p) {
+        long n = same_reading(p, alone) ? alone_freq : 0;
+        auto c = src.reading_use.find(h.cp);
+        if (c == src.reading_use.end()) return n;
+        auto r = c->second.find(p.letters + p.tone);
+        return r == c->second.end() ? n : n + r->second.freq;
+    };
     auto mandarin = [&](const Pinyin& p) { return !h.mandarin.empty() && same_reading(pinyin_from_marks(h.mandarin[0]), p); };
     std::stable_sort(out.begin(), out.end(), [&](const Pinyin& a, const Pinyin& b) {
+        long ua = use(a), ub = use(b);
+        if (ua != ub) return ua > ub;
         long ca = count(a), cb = count(b);
         if (ca != cb) return ca > cb;
         return mandarin(a) && !mandarin(b);
     });
+    // A neutral suffix reading the standard leaves out but speech counts and
+    // the dictionary defines (子 zi5, "noun suffix").
+    auto entries = src.cedict_single.find(h.cp);
+    for (const auto& [m, c] : h.pinlu) {
+        Pinyin p = pinyin_from_marks(m);
+        if (p.tone != '5' || entries == src.cedict_single.end()) continue;
+        bool defined = std::any_of(entries->second.begin(), entries->second.end(), [&](size_t idx) {
+            const CedictEntry& e = src.cedict[idx];
+            return !is_name(e) && e.syllables.size() == 1 && same_reading(pinyin_from_number(e.syllables[0]), p);
+        });
+        if (defined && std::none_of(out.begin(), out.end(), [&](const Pinyin& o) { return same_reading(o, p); }))
+            out.push_back(p);
+    }
     return out;
 }
 
@@ -201,7 +241,7 @@ std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& 
             r.reviewed = true;
             r.shortened = false;
         }
-        if (i == 0 || !r.means.empty()) keep.push_back(std::move(r)), from.push_back(i);
+        if (i == main_reading(h, candidates) || !r.means.empty()) keep.push_back(std::move(r)), from.push_back(i);
     }
     // The reviewed readings take the places they hold in the order of their
     // lines, so the files decide between the readings they name; the others
@@ -228,17 +268,39 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
         for (const std::string& p : s.plain) add_unique(plain, p);
         for (const std::string& m : s.marked) add_unique(marked, m);
     }
+    // A reading the dictionary gives only as "also pr. [shou2]" of another
+    // has that entry's senses.
+    const Pinyin& r = readings[i];
+    auto single = src.cedict_single.find(h.cp);
+    if (plain.empty() && marked.empty() && single != src.cedict_single.end())
+        for (size_t idx : single->second) {
+            const CedictEntry& e = src.cedict[idx];
+            if (is_name(e)) continue;
+            bool also = false;
+            for (const std::string& raw : e.senses) {
+                size_t at = raw.find("also pr. [");
+                if (at == std::string::npos) continue;
+                size_t end = raw.find(']', at);
+                if (end != std::string::npos && raw.find(' ', at + 10) > end &&
+                    same_reading(pinyin_from_number(raw.substr(at + 10, end - at - 10)), r))
+                    also = true;
+            }
+            if (!also) continue;
+            EntrySenses s = entry_senses(e, src);
+            for (const std::string& p : s.plain) add_unique(plain, p);
+            for (const std::string& m : s.marked) add_unique(marked, m);
+        }
     plain.insert(plain.end(), marked.begin(), marked.end());
     std::string out = join_senses(plain, kMeansWidth);
     if (shortened) *shortened = !plain.empty() && out.compare(0, plain[0].size(), plain[0]) != 0;
     if (!out.empty()) return out;
     // Unihan's definition, for the main reading or a character of one reading.
     std::vector<std::string> def = usable_senses({h.definition});
-    if ((i == 0 || readings.size() == 1) && !def.empty()) out = join_senses(def, kMeansWidth);
+    const bool main = i == main_reading(h, readings) || readings.size() == 1;
+    if (main && !def.empty()) out = join_senses(def, kMeansWidth);
     if (!out.empty()) return out;
     // Unihan defines some simplified forms only under their traditional form.
-    auto single = src.cedict_single.find(h.cp);
-    if ((i == 0 || readings.size() == 1) && single != src.cedict_single.end())
+    if (main && single != src.cedict_single.end())
         for (size_t idx : single->second) {
             std::u32string trad = utf8_decode(src.cedict[idx].traditional);
             auto it = trad.size() == 1 ? src.definitions.find(trad[0]) : src.definitions.end();
@@ -247,12 +309,26 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
             if (!t.empty()) return join_senses(t, kMeansWidth);
         }
     // A character used only as a surname says so.
-    if (i == 0 || readings.size() == 1)
+    if (main)
         for (const auto& [e, senses] : entries)
             for (const std::string& raw : e->senses) {
                 std::string s = plain_latin(raw);
                 if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos)
                     return cut_text(s, kMeansWidth);
             }
+    // A common character's reading that only its words use: the commonest
+    // of them says what it is (答 da1: "to answer (in daying)").
+    auto rank = src.junda_rank.find(h.cp);
+    auto use = src.reading_use.find(h.cp);
+    if (!main && rank != src.junda_rank.end() && rank->second <= 3000 && use != src.reading_use.end()) {
+        auto w = use->second.find(r.letters + r.tone);
+        if (w != use->second.end() && w->second.word != size_t(-1)) {
+            const CedictEntry& word = src.cedict[w->second.word];
+            std::string letters;
+            for (const std::string& syl : word.syllables) letters += pinyin_from_number(syl).letters;
+            std::replace(letters.begin(), letters.end(), 'v', 'u');   // as references are named
+            return word_sense(entry_senses(word, src), letters);
+        }
+    }
     return "";
 }

@@ -61,7 +61,7 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             report.notes.push_back(utf8_encode(h->cp) + ": more than 34 strokes; found by count only");
             seq.resize(34);
         }
-        const std::vector<Pinyin> candidates = reading_candidates(*h);
+        const std::vector<Pinyin> candidates = reading_candidates(*h, src);
         std::vector<Reading> readings = common_readings(*h, candidates, src);
         report.readings_dropped += int(candidates.size() - readings.size());
         bool reviewed = false;
@@ -72,8 +72,14 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             if (r.changed) ++report.reviewed_changed;
         }
         if (reviewed) ++report.reviewed_chars;
-        if (!readings.empty() && !candidates.empty() && !same_pinyin(readings[0].pinyin, candidates[0]))
-            ++report.readings_reordered;
+        // The first reading the rules would give, against the one the reviewed lines give.
+        for (const Pinyin& c : candidates) {
+            auto kept = std::find_if(readings.begin(), readings.end(),
+                                     [&](const Reading& r) { return same_pinyin(r.pinyin, c); });
+            if (kept == readings.end()) continue;
+            if (kept != readings.begin()) ++report.readings_reordered;
+            break;
+        }
         if (readings.empty()) readings.push_back(Reading{});
         ++report.readings_per_char[int(readings.size())];
         if (readings.size() > 1) {

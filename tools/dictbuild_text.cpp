@@ -387,6 +387,9 @@ CleanSense clean_sense(const std::string& raw) {
                                            std::regex::icase);
     for (const char* note : {"ancient pr.", "colloquial pr.", "taiwan pr."})
         if (starts_with(lower(s), note)) return out;
+    // "noun suffix, as in 椅子[yi3 zi5] "chair"": the example goes, the sense stays.
+    static const std::regex kExample(R"(,? *\b(as in|e\.g\.) [^\x01-\x7f][^;)]*)");
+    s = trim(std::regex_replace(s, kExample, ""));
     static const std::regex kOpposite(R"([,;]? *\(?opposite: [^;)]*\)?)", std::regex::icase);
     s = trim(std::regex_replace(std::regex_replace(s, kPronunciation, ""), kOpposite, ""));
     while (!s.empty() && (s.back() == ',' || s.back() == ';')) s = trim(s.substr(0, s.size() - 1));
@@ -740,6 +743,22 @@ bool load_sources(const SourcePaths& paths, Sources& src, std::string& err) {
         auto f = src.word_freq.find(e.simplified);
         long n = 1 + (f == src.word_freq.end() ? 0 : f->second);
         for (char32_t c : cps) src.traditional_use[c] += n;
+    }
+    // Which words read each character how, and how often they are used.
+    for (size_t idx = 0; idx < src.cedict.size(); ++idx) {
+        const CedictEntry& e = src.cedict[idx];
+        std::u32string cps = utf8_decode(e.simplified);
+        if (cps.size() < 2 || cps.size() != e.syllables.size()) continue;
+        auto f = src.word_freq.find(e.simplified);
+        long n = f == src.word_freq.end() ? 0 : f->second;
+        for (size_t k = 0; k < cps.size(); ++k) {
+            Pinyin p = pinyin_from_number(e.syllables[k]);
+            Sources::ReadingUse& u = src.reading_use[cps[k]][p.letters + p.tone];
+            // A neutral tone inside a word (萝卜 luo2 bo5) is the word's, not
+            // a reading the character is known by.
+            if (p.tone != '5') u.freq += n;
+            if (!is_name(e) && !e.vulgar && n > u.word_freq) u.word = idx, u.word_freq = n;
+        }
     }
     if (!need(paths.npm_dir + "/cnchar-order/cnchar.order.min.js")) return false;
     parse_cnchar_order(text, src);

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
                 histogram(report.readings_per_char).c_str(), report.readings_dropped);
     std::printf("meanings blank %d, shortened to fit %d\n", report.means_blank, report.means_shortened);
     std::printf("reviewed lead senses: characters %d, records %d, meanings changed by them %d; "
-                "characters whose first reading is not the counts' first %d\n",
+                "first readings changed by them %d\n",
                 report.reviewed_chars, report.reviewed_records, report.reviewed_changed, report.readings_reordered);
     std::printf("stroke totals set from medians %d, sequences from names alone %d, "
                 "stroke names not matching the medians %d; stroke-name/centre-line "
