@@ -32,6 +32,13 @@ TEST(EnglishMatch, Cases) {
         {"to be fond of", "to be", 1},
         {"", "water", -1},
         {"water", "", -1},
+        // A sense that is the word after its particle is the word.
+        {"mountain pass; to close; to shut", "close", 0},
+        {"tree trunk; to do", "do", 0},
+        {"A Pass", "pass", 0},
+        {"the sun; day", "sun", 0},
+        {"to close down", "close", 2},
+        {"to the close", "close", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(english_match(c.meaning, std::strlen(c.meaning) + 1, c.word), c.want) << c.meaning << " / " << c.word;

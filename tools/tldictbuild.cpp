@@ -17,6 +17,7 @@
 #include <tuple>
 #include <string>
 
+#include "lookup/scan/find.h"
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
 
@@ -77,6 +78,50 @@ std::string changes_from(const std::string& old_path, const std::vector<Characte
                   "characters whose first reading moved %d",
                   changed, added, gone, reordered);
     return line;
+}
+
+// Where a learner's everyday English word finds its character: the rank of
+// the expected character among tlfind --english's results (0: not found).
+std::string english_ranks(std::vector<CharacterRecord>& db) {
+    static const char* const kWords[][2] = {
+        {"close", "关"}, {"do", "做"},    {"water", "水"}, {"fire", "火"},  {"mountain", "山"}, {"eat", "吃"},
+        {"drink", "喝"}, {"go", "去"},    {"come", "来"},  {"look", "看"},  {"big", "大"},      {"small", "小"},
+        {"person", "人"}, {"good", "好"}, {"say", "说"},   {"buy", "买"},   {"sell", "卖"},     {"open", "开"},
+        {"write", "写"}, {"read", "读"},  {"sleep", "睡"}, {"walk", "走"},  {"run", "跑"},      {"sit", "坐"},
+        {"stand", "站"}, {"love", "爱"},  {"want", "要"},  {"give", "给"},  {"hand", "手"},     {"mouth", "口"},
+        {"heart", "心"}, {"moon", "月"},  {"tree", "树"},  {"book", "书"},  {"car", "车"},      {"horse", "马"},
+        {"dog", "狗"},   {"fish", "鱼"},  {"rain", "雨"},  {"cold", "冷"},
+    };
+    FILE* f = fmemopen(db.data(), db.size() * sizeof(CharacterRecord), "rb");
+    if (!f) return "English ranks: not measured";
+    std::string out;
+    int first = 0, top5 = 0, n = 0;
+    for (const auto& w : kWords) {
+        std::vector<RecordOffset> found;
+        scan_english(f, w[0], found);
+        uint8_t gb[2] = {0, 0};
+        unicode_to_gb(utf8_decode(w[1])[0], gb);
+        int rank = 0, cell = 0;
+        std::set<int> seen;   // one place a character, as a grid shows it
+        for (RecordOffset at : found) {
+            const CharacterRecord& r = db[size_t(at) / sizeof(CharacterRecord)];
+            if (!seen.insert((r.gbcode[0] << 8) | r.gbcode[1]).second) continue;
+            ++cell;
+            if (r.gbcode[0] == gb[0] && r.gbcode[1] == gb[1]) {
+                rank = cell;
+                break;
+            }
+        }
+        ++n;
+        if (rank == 1) ++first;
+        if (rank >= 1 && rank <= 5) ++top5;
+        out += std::string(" ") + w[0] + ":" + w[1] + ":" + std::to_string(rank);
+    }
+    std::fclose(f);
+    char head[120];
+    std::snprintf(head, sizeof head, "English ranks of %d everyday words (word:character:rank, 0 not found): first %d, "
+                  "in the first five %d;", n, first, top5);
+    return head + out;
 }
 
 }  // namespace
@@ -180,6 +225,7 @@ int main(int argc, char** argv) {
                 histogram(report.lines_per_owner).c_str());
     std::printf("radical chart records %d\n", report.chart_records);
     std::printf("%s\n", changes.c_str());
+    std::printf("%s\n", english_ranks(db).c_str());
     for (const std::string& n : report.notes) std::printf("  %s\n", n.c_str());
     return 0;
 }

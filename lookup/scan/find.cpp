@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "data/fileio.h"
 #include "data/streams.h"
@@ -220,6 +221,16 @@ int english_match(const char* meaning, size_t size, const char* word) {
         while (b > 0 && meaning[b - 1] == ' ') --b;
         while (e < m && meaning[e] == ' ') ++e;
         if ((b == 0 || meaning[b - 1] == ';') && (e == m || meaning[e] == ';')) return 0;
+        // "to close", "a pass", "the sun": a sense that is the word with its
+        // particle is the word too.
+        if (e == m || meaning[e] == ';') {
+            size_t s0 = b;
+            while (s0 > 0 && meaning[s0 - 1] != ';') --s0;
+            while (s0 < b && meaning[s0] == ' ') ++s0;
+            std::string lead(meaning + s0, b - s0);
+            for (char& c : lead) c = lower(c);
+            if (lead == "to" || lead == "a" || lead == "an" || lead == "the") return 0;
+        }
         const int where = at == 0 ? 1 : 2;
         if (best < 0 || where < best) best = where;
     }

@@ -64,7 +64,8 @@ struct NearMatch {
 };
 // How an English word or phrase stands in a meaning, case-insensitive, as a
 // whole word (not inside a longer one): 0 one of the meaning's senses
-// (separated by ';') is the word itself, 1 the meaning starts with it, 2 it
+// (separated by ';') is the word itself, or the word after "to", "a", "an"
+// or "the" ("to close" for close), 1 the meaning starts with it, 2 it
 // stands further on, -1 not at all. The meaning is read no further than size
 // bytes.
 int english_match(const char* meaning, size_t size, const char* word);
