@@ -457,3 +457,33 @@ TEST(LeadSenses, LinesThatDriftFailTheBuild) {
     for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
     EXPECT_EQ(b.report.errors.size(), std::size(expected)) << all;
 }
+
+TEST(Meaning, NoMainReadingIsLeftBlank) {
+    // Made-up sources: each character has no entry and no definition of the
+    // reading it gets, only one of the stand-ins.
+    Sources src;
+    auto add_entry = [&](const char* ch, const char* reading, std::vector<std::string> senses) {
+        CedictEntry e{ch, ch, {reading}, std::move(senses), false};
+        src.cedict_single[utf8_decode(ch)[0]].push_back(src.cedict.size());
+        src.cedict_words[ch].push_back(src.cedict.size());
+        src.cedict.push_back(e);
+    };
+    add_entry("骱", "xie4", {"joint of bones"});                     // an entry of another reading
+    src.traditional_form[U'锍'] = U'鋶';
+    src.definitions[U'鋶'] = "matte, a crude mixture of sulfides";   // the traditional form's definition
+    add_entry("哌", "pai4", {"used in transliteration"});
+    CedictEntry word{"哌啶", "哌啶", {"pai4", "ding4"}, {"piperidine (chemistry) (loanword)"}, false};
+    src.cedict.push_back(word);
+    src.reading_use[U'哌']["pai4"] = {5, src.cedict.size() - 1, 5};   // its commonest word
+    struct Case { const char* ch; const char* reading; const char* want; };
+    const Case cases[] = {
+        {"骱", "jie4", "joint of bones"},
+        {"锍", "liu3", "matte, a crude mixture of sulfides"},
+        {"哌", "pai4", "piperidine (in paiding)"},
+    };
+    for (const Case& c : cases) {
+        Hanzi h;
+        h.cp = utf8_decode(c.ch)[0];
+        EXPECT_EQ(reading_meaning(h, {pinyin_from_number(c.reading)}, 0, src), c.want) << c.ch;
+    }
+}

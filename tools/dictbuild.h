@@ -105,6 +105,7 @@ struct LeadSense {
 struct Sources {
     std::map<char32_t, Hanzi> hanzi;                 // the GB 2312 hanzi only
     std::map<char32_t, std::string> definitions;     // kDefinition of every code point
+    std::map<char32_t, char32_t> traditional_form;   // first kTraditionalVariant (Unihan_Variants, when read)
     std::map<int, char32_t> radicals;                // Kangxi number -> unified ideograph
     std::map<int, char32_t> simplified_radicals;     // Kangxi number -> ideograph of its simplified form ("149'")
     std::vector<CedictEntry> cedict;
@@ -251,7 +252,9 @@ std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& 
 // the senses of an entry that says "also pr. [reading]"; else (kMandarin's
 // or the only reading) kDefinition; else, for a character among the 3,000 most
 // frequent, its most frequent word of that reading ("to answer (in daying)");
-// cut to 34.
+// cut to 34. The main reading is never left blank: its traditional form's
+// kDefinition, a one-character entry of another reading, or its commonest
+// word stand in.
 // shortened: set when even the first sense had to be cut.
 std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i,
                             const Sources& src, bool* shortened = nullptr);

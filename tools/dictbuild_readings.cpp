@@ -316,14 +316,37 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
                 if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos)
                     return cut_text(s, kMeansWidth);
             }
+    // The main reading is never blank: the traditional form's definition,
+    // then a one-character entry of any reading (骱 jie: xie4's "joint of bones").
+    if (main) {
+        auto trad = src.traditional_form.find(h.cp);
+        auto def_of = trad == src.traditional_form.end() ? src.definitions.end() : src.definitions.find(trad->second);
+        if (def_of != src.definitions.end()) {
+            std::vector<std::string> t = usable_senses({def_of->second});
+            if (!t.empty() && !(out = join_senses(t, kMeansWidth)).empty()) return out;
+        }
+        if (single != src.cedict_single.end())
+            for (size_t idx : single->second) {
+                std::vector<std::string> t = usable_senses(src.cedict[idx].senses);
+                if (!t.empty() && !(out = join_senses(t, kMeansWidth)).empty()) return out;
+            }
+    }
     // A common character's reading that only its words use: the commonest
-    // of them says what it is (答 da1: "to answer (in daying)").
+    // of them says what it is (答 da1: "to answer (in daying)"); so does any
+    // character's main reading that nothing else defines.
     auto rank = src.junda_rank.find(h.cp);
     auto use = src.reading_use.find(h.cp);
-    if (!main && rank != src.junda_rank.end() && rank->second <= 3000 && use != src.reading_use.end()) {
+    const bool common = rank != src.junda_rank.end() && rank->second <= 3000;
+    if ((main || common) && use != src.reading_use.end()) {
+        // The reading's own words; for the main reading, any word.
+        const Sources::ReadingUse* best = nullptr;
         auto w = use->second.find(r.letters + r.tone);
-        if (w != use->second.end() && w->second.word != size_t(-1)) {
-            const CedictEntry& word = src.cedict[w->second.word];
+        if (w != use->second.end() && w->second.word != size_t(-1)) best = &w->second;
+        if (main && !best)
+            for (const auto& [reading, u] : use->second)
+                if (u.word != size_t(-1) && (!best || u.word_freq > best->word_freq)) best = &u;
+        if (best) {
+            const CedictEntry& word = src.cedict[best->word];
             std::string letters;
             for (const std::string& syl : word.syllables) letters += pinyin_from_number(syl).letters;
             std::replace(letters.begin(), letters.end(), 'v', 'u');   // as references are named
