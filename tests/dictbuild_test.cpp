@@ -120,6 +120,11 @@ TEST(Meaning, SensesWithoutAModernMeaningAreDropped) {
     EXPECT_EQ(join_senses({"chief", "head", "elder", "to grow", "to develop"}, 20), "chief; head; elder");
     // A sense that no longer fits gives way to a shorter one after it.
     EXPECT_EQ(join_senses({"square", "power or involution (math.)", "direction"}, 20), "square; direction");
+    // A later sense too long whole keeps its first clause; one already said
+    // (without its aside) is not said again.
+    EXPECT_EQ(join_senses({"flower; blossom", "to spend (money, time); to expend"}, 40),
+              "flower; blossom; to spend (money, time)");
+    EXPECT_EQ(join_senses({"(pronoun) this; these", "this; the; here"}, 34), "(pronoun) this; these; the; here");
     // A sense that fits only cut at a ',' or between words yields to one that fits.
     EXPECT_EQ(join_senses({"a semantically light, transitive verb that forms compounds", "to hit; to strike"}, 20),
               "to hit; to strike");

@@ -62,7 +62,9 @@ CleanSense clean_sense(const std::string& raw);
 // ones first, then the marked ones; references are left to the caller.
 std::vector<std::string> usable_senses(const std::vector<std::string>& senses);
 // Joins senses with "; " while they fit width; the first sense that leaves
-// anything after cut_text is cut to fit and then ends the text.
+// anything after cut_text is cut to fit and then ends the text. A later
+// sense too long for the room left keeps its first clauses (cut at a ';')
+// when they fit, and otherwise gives way to shorter ones after it.
 std::string join_senses(const std::vector<std::string>& senses, size_t width);
 
 // --------------------------------------------------------------- the sources

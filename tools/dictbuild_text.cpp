@@ -469,8 +469,23 @@ std::string join_senses(const std::vector<std::string>& senses, size_t width) {
     for (size_t i = 0; i < senses.size(); ++i) {
         if (i == lead) continue;
         std::string t = trim(senses[i]);
-        // A sense too long for what is left gives way to a shorter one after it.
-        if (out.size() + 2 + t.size() <= width) out += "; " + t;
+        if (out.size() + 2 + t.size() <= width) {
+            out += "; " + t;
+            continue;
+        }
+        // A sense too long for what is left keeps its first clauses when they
+        // fit ("to spend" of "to spend; to expend"); else it gives way to a
+        // shorter one after it.
+        const std::vector<std::string> have = split(out, ';');
+        for (const std::string& part : split(t, ';')) {
+            const std::string clause = trim(part);
+            bool dup = false;
+            for (const std::string& h : have)   // "this" after "(pronoun) this" says nothing new
+                dup = dup || trim(h) == clause ||
+                      trim(drop_groups(h, [](const std::string&) { return true; })) == clause;
+            if (clause.empty() || !balanced(clause) || out.size() + 2 + clause.size() > width) break;
+            if (!dup) out += "; " + clause;
+        }
     }
     return out;
 }
