@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finding by English (Alt-F): a word of the meaning, whole and case-blind; a
 // sense that is the word comes first, then a meaning that starts with it, then
-// the rest, each in database order.
+// the rest, each in database order; a record that names a radical comes last.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,7 +88,8 @@ TEST_F(English, TheFieldAndItsRoutes) {
 // The grid lists the tiers in order however the database orders them: each
 // record here comes after the ones of the tiers below it.
 TEST_F(English, TiersComeInOrder) {
-    const char* meanings[] = {"to draw water", "water caltrop", "firewater", "water; river", "caltrop seed"};
+    const char* meanings[] = {"Kangxi radical 85; water", "to draw water", "water caltrop", "firewater", "water; river",
+                              "caltrop seed"};
     std::vector<CharacterRecord> recs;
     for (const char* m : meanings)
         recs.push_back(make_record(85, 4, "shui", m, "3", "2534", uint16_t(0xB0A1 + recs.size())));
@@ -99,8 +100,8 @@ TEST_F(English, TiersComeInOrder) {
     write_combos({});
     struct Case { const char* word; std::vector<int> records; };
     const Case cases[] = {
-        {"water", {3, 1, 0}},   // a sense, then starts with it, then further on
-        {"caltrop", {4, 1}},    // starts with it, then further on
+        {"water", {4, 2, 1, 0}},   // a sense, then starts with it, then further on, the radical's name last
+        {"caltrop", {5, 2}},       // starts with it, then further on
     };
     for (const Case& c : cases) {
         find(c.word);

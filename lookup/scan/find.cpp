@@ -237,11 +237,19 @@ int english_match(const char* meaning, size_t size, const char* word) {
     return best;
 }
 
+bool radical_name(const char* meaning, size_t size) {
+    const size_t m = strnlen(meaning, size);
+    std::string low(meaning, m);
+    for (char& c : low) c = lower(c);
+    return low.rfind("kangxi radical", 0) == 0 || low.find("radical number") != std::string::npos ||
+           low.find("radical in chinese characters") != std::string::npos;
+}
+
 bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out) {
-    std::vector<RecordOffset> tiers[3];
+    std::vector<RecordOffset> tiers[4];
     const bool whole = each_record(database, [&](RecordOffset offset, const CharacterRecord& r) {
         const int where = english_match(r.char_means, sizeof r.char_means, word);
-        if (where >= 0) tiers[where].push_back(offset);
+        if (where >= 0) tiers[radical_name(r.char_means, sizeof r.char_means) ? 3 : where].push_back(offset);
     });
     for (const auto& tier : tiers) out.insert(out.end(), tier.begin(), tier.end());
     return whole;

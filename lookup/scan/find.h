@@ -69,9 +69,12 @@ struct NearMatch {
 // stands further on, -1 not at all. The meaning is read no further than size
 // bytes.
 int english_match(const char* meaning, size_t size, const char* word);
+// Whether a meaning names a radical rather than a word: it starts "Kangxi
+// radical" or says "radical number" or "radical in Chinese characters".
+bool radical_name(const char* meaning, size_t size);
 // Every record whose meaning holds the word, by english_match (a sense that is
-// the word first, then a meaning that starts with it, then the others), each
-// group in database order. Reads the database from its start; false when it
+// the word first, then a meaning that starts with it, then the others, the
+// records that name a radical last), each group in database order. Reads the database from its start; false when it
 // could not be read to its end.
 bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out);
 
