@@ -463,20 +463,26 @@ TEST(LeadSenses, LinesThatDriftFailTheBuild) {
     EXPECT_EQ(b.report.errors.size(), std::size(expected)) << all;
 }
 
+namespace {
+
+// A one-character CC-CEDICT entry added to made-up sources.
+void add_entry(Sources& src, const char* ch, const char* reading, std::vector<std::string> senses) {
+    CedictEntry e{ch, ch, {reading}, std::move(senses), false};
+    src.cedict_single[utf8_decode(ch)[0]].push_back(src.cedict.size());
+    src.cedict_words[ch].push_back(src.cedict.size());
+    src.cedict.push_back(e);
+}
+
+}  // namespace
+
 TEST(Meaning, NoMainReadingIsLeftBlank) {
     // Made-up sources: each character has no entry and no definition of the
     // reading it gets, only one of the stand-ins.
     Sources src;
-    auto add_entry = [&](const char* ch, const char* reading, std::vector<std::string> senses) {
-        CedictEntry e{ch, ch, {reading}, std::move(senses), false};
-        src.cedict_single[utf8_decode(ch)[0]].push_back(src.cedict.size());
-        src.cedict_words[ch].push_back(src.cedict.size());
-        src.cedict.push_back(e);
-    };
-    add_entry("骱", "xie4", {"joint of bones"});                     // an entry of another reading
+    add_entry(src, "骱", "xie4", {"joint of bones"});                     // an entry of another reading
     src.traditional_form[U'锍'] = U'鋶';
     src.definitions[U'鋶'] = "matte, a crude mixture of sulfides";   // the traditional form's definition
-    add_entry("哌", "pai4", {"used in transliteration"});
+    add_entry(src, "哌", "pai4", {"used in transliteration"});
     CedictEntry word{"哌啶", "哌啶", {"pai4", "ding4"}, {"piperidine (chemistry) (loanword)"}, false};
     src.cedict.push_back(word);
     src.reading_use[U'哌']["pai4"] = {5, src.cedict.size() - 1, 5};   // its commonest word
@@ -485,6 +491,26 @@ TEST(Meaning, NoMainReadingIsLeftBlank) {
         {"骱", "jie4", "joint of bones"},
         {"锍", "liu3", "matte, a crude mixture of sulfides"},
         {"哌", "pai4", "piperidine (in paiding)"},
+    };
+    for (const Case& c : cases) {
+        Hanzi h;
+        h.cp = utf8_decode(c.ch)[0];
+        EXPECT_EQ(reading_meaning(h, {pinyin_from_number(c.reading)}, 0, src), c.want) << c.ch;
+    }
+}
+
+TEST(Meaning, ASurnameLeadsALineOfNamesOrOldSensesOnly) {
+    Sources src;
+    add_entry(src, "沈", "Shen3", {"surname Shen"});
+    add_entry(src, "沈", "shen3", {"(literary) juice"});
+    add_entry(src, "潘", "Pan1", {"surname Pan", "Pan (Greek god)"});
+    add_entry(src, "李", "Li3", {"surname Li"});
+    add_entry(src, "李", "li3", {"plum"});
+    struct Case { const char* ch; const char* reading; const char* want; };
+    const Case cases[] = {
+        {"沈", "shen3", "surname Shen; (literary) juice"},   // only a literary sense of its own
+        {"潘", "pan1", "surname Pan; Pan (Greek god)"},      // only a name's sense
+        {"李", "li3", "plum"},                               // a plain sense of its own leads
     };
     for (const Case& c : cases) {
         Hanzi h;

@@ -263,8 +263,10 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
     // "to look at", not 眎's "to show".
     const bool own = std::any_of(entries.begin(), entries.end(),
                                  [](const RankedEntry& e) { return e.second.own && !is_name(*e.first); });
+    bool common_plain = false;   // a plain sense that is no name's
     for (const auto& [e, s] : entries) {
         if (own && !s.own && s.variant) continue;
+        if (!is_name(*e) && !s.plain.empty()) common_plain = true;
         for (const std::string& p : s.plain) add_unique(plain, p);
         for (const std::string& m : s.marked) add_unique(marked, m);
     }
@@ -290,6 +292,19 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
             for (const std::string& p : s.plain) add_unique(plain, p);
             for (const std::string& m : s.marked) add_unique(marked, m);
         }
+    // A character whose plain senses are all of names (蒋 "Chiang Kai-shek"),
+    // or whose own senses are all literary or archaic (沈 "(literary) juice"),
+    // says first that it is a surname.
+    std::string surname;
+    for (const auto& [e, senses] : entries)
+        for (const std::string& raw : e->senses) {
+            std::string t = plain_latin(raw);
+            if (surname.empty() && t.rfind("surname ", 0) == 0 && t.find_first_of("[|;(") == std::string::npos)
+                surname = t;
+        }
+    if (!surname.empty() && surname.size() < kMeansWidth &&
+        ((!plain.empty() && !common_plain) || (plain.empty() && !marked.empty())))
+        plain.insert(plain.begin(), surname);
     plain.insert(plain.end(), marked.begin(), marked.end());
     std::string out = join_senses(plain, kMeansWidth);
     if (shortened) *shortened = !plain.empty() && out.compare(0, plain[0].size(), plain[0]) != 0;
