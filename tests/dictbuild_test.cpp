@@ -158,6 +158,8 @@ TEST(Meaning, ReferencesAndMarkedSensesAreCleanedNotDropped) {
         {"an example goes", "noun suffix, as in 椅子[yi3 zi5] \"chair\"", CleanSense::kPlain, "noun suffix"},
         {"an antonym", "masculine; opposite: 陰|阴[yin1]", CleanSense::kPlain, "masculine"},
         {"an abbreviation for a place is a meaning", "abbr. for China", CleanSense::kPlain, "abbr. for China"},
+        {"an abbreviation keeps its English name", "abbr. for Soviet Union 蘇維埃|苏维埃[Su1 wei2 ai1] or 蘇聯|苏联[Su1 lian2]",
+         CleanSense::kPlain, "abbr. for Soviet Union"},
     };
     for (const Case& c : cases) {
         CleanSense got = clean_sense(c.raw);

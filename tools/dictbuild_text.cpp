@@ -418,6 +418,16 @@ CleanSense clean_sense(const std::string& raw) {
         // "variant of X" without a reference say nothing of their own.
         if (std::strcmp(r.text, "same as ") == 0) break;
         if (std::strcmp(r.text, "abbr. for ") == 0 && is_ascii(rest)) break;
+        // "abbr. for Soviet Union 蘇維埃|苏维埃[...] or ...": the English name.
+        if (std::strcmp(r.text, "abbr. for ") == 0 && !rest.empty() && uint8_t(rest[0]) < 0x80) {
+            size_t end = 0;
+            while (end < rest.size() && uint8_t(rest[end]) < 0x80) ++end;
+            std::string name = trim(rest.substr(0, end));
+            if (!name.empty() && balanced(name)) {
+                out.kind = CleanSense::kPlain;
+                out.text = "abbr. for " + name;
+            }
+        }
         return out;
     }
     std::string kept;
