@@ -78,7 +78,7 @@ dict:
 	cd tools && npm ci --ignore-scripts --no-audit --no-fund
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(WERROR) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target tldictbuild
-	$(BUILD)/tools/tldictbuild --unihan /usr/share/unicode --npm tools/node_modules \
+	$(BUILD)/tools/tldictbuild --unihan /usr/share/unicode --npm tools/node_modules --lead tools/lead-senses \
 	  --font24 /usr/share/fonts/truetype/arphic/uming.ttc \
 	  --font16 /usr/share/fonts/X11/misc/wenquanyi_12pt.pcf --out dict
 

@@ -29,7 +29,7 @@ const Built& fixture_build() {
     static Built* b = [] {
         auto* out = new Built;
         std::string err;
-        EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm"}, out->src, err)) << err;
+        EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm", ""}, out->src, err)) << err;
         out->records = build_records(out->src, fixture_medians, nullptr, out->report);
         out->combos = build_combos(out->src, out->records, out->report);
         return out;
@@ -120,6 +120,11 @@ TEST(Meaning, SensesWithoutAModernMeaningAreDropped) {
     EXPECT_EQ(join_senses({"chief", "head", "elder", "to grow", "to develop"}, 20), "chief; head; elder");
     // A sense that no longer fits gives way to a shorter one after it.
     EXPECT_EQ(join_senses({"square", "power or involution (math.)", "direction"}, 20), "square; direction");
+    // A later sense too long whole keeps its first clause; one already said
+    // (without its aside) is not said again.
+    EXPECT_EQ(join_senses({"flower; blossom", "to spend (money, time); to expend"}, 40),
+              "flower; blossom; to spend (money, time)");
+    EXPECT_EQ(join_senses({"(pronoun) this; these", "this; the; here"}, 34), "(pronoun) this; these; the; here");
     // A sense that fits only cut at a ',' or between words yields to one that fits.
     EXPECT_EQ(join_senses({"a semantically light, transitive verb that forms compounds", "to hit; to strike"}, 20),
               "to hit; to strike");
@@ -146,6 +151,15 @@ TEST(Meaning, ReferencesAndMarkedSensesAreCleanedNotDropped) {
         {"surname", "surname Zhang", CleanSense::kNone, ""},
         {"pronunciation note only", "also pr. [di4] or [di5] in poetry and songs", CleanSense::kNone, ""},
         {"used in names", "used in names", CleanSense::kNone, ""},
+        {"pronunciation notes anywhere", "second; next (Taiwan pr. [ya3]); sub- (ancient pr. [xx1])",
+         CleanSense::kPlain, "second; next; sub-"},
+        {"a colloquial pronunciation in the text", "to fall colloquial pr. [lao4] in compounds",
+         CleanSense::kPlain, "to fall in compounds"},
+        {"an example goes", "noun suffix, as in 椅子[yi3 zi5] \"chair\"", CleanSense::kPlain, "noun suffix"},
+        {"an antonym", "masculine; opposite: 陰|阴[yin1]", CleanSense::kPlain, "masculine"},
+        {"an abbreviation for a place is a meaning", "abbr. for China", CleanSense::kPlain, "abbr. for China"},
+        {"an abbreviation keeps its English name", "abbr. for Soviet Union 蘇維埃|苏维埃[Su1 wei2 ai1] or 蘇聯|苏联[Su1 lian2]",
+         CleanSense::kPlain, "abbr. for Soviet Union"},
     };
     for (const Case& c : cases) {
         CleanSense got = clean_sense(c.raw);
@@ -205,16 +219,17 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_EQ(z.gbcode[0], 0xD6);
     EXPECT_EQ(z.gbcode[1], 0xD0);
 
-    // kMandarin knows only zhǎng; the 2013 standard adds cháng, and
-    // kHanyuPinlu's counts put zhǎng first.
+    // kMandarin knows only zhǎng; the 2013 standard adds cháng, and the
+    // words read cháng (长国) are used more than those read zhǎng (长大),
+    // though kHanyuPinlu's counts put zhǎng first.
     const std::vector<const BuiltRecord*> chang = records_of("长");
     ASSERT_EQ(chang.size(), 2u);
-    EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
-    EXPECT_STREQ(chang[0]->rec.char_tone, "3");
-    EXPECT_EQ(std::string(chang[0]->rec.char_means).rfind("chief; head", 0), 0u) << chang[0]->rec.char_means;
-    EXPECT_STREQ(chang[1]->rec.char_pinyin, "chang");
-    EXPECT_STREQ(chang[1]->rec.char_tone, "2");
-    EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("long; length", 0), 0u) << chang[1]->rec.char_means;
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[0]->rec.char_tone, "2");
+    EXPECT_EQ(std::string(chang[0]->rec.char_means).rfind("long; length", 0), 0u) << chang[0]->rec.char_means;
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[1]->rec.char_tone, "3");
+    EXPECT_EQ(std::string(chang[1]->rec.char_means).rfind("chief; head", 0), 0u) << chang[1]->rec.char_means;
     EXPECT_EQ(chang[0]->rec.rad_num, 168);   // 168'.0: the number before the apostrophe
 
     // The entry of the common form leads (大 before the rare 夶 listed first);
@@ -227,10 +242,14 @@ TEST(Records, FixtureCharactersFollowTheRules) {
     EXPECT_EQ(records_of("人").size(), 1u);
 
     const std::vector<const BuiltRecord*> lv = records_of("绿");
-    ASSERT_EQ(lv.size(), 1u);   // lù is only "used in names"
+    ASSERT_EQ(lv.size(), 2u);
     EXPECT_STREQ(lv[0]->rec.char_pinyin, "l\x81");
     EXPECT_STREQ(lv[0]->rec.char_tone, "4");
-    EXPECT_STREQ(lv[0]->rec.char_means, "green");
+    EXPECT_STREQ(lv[0]->rec.char_means, "green");   // not 緑's "variant of 人": 绿 has its own
+    // lù's entry is only "used in names": a common character's reading gets
+    // its record from its commonest word.
+    EXPECT_STREQ(lv[1]->rec.char_pinyin, "lu");
+    EXPECT_STREQ(lv[1]->rec.char_means, "greenwood (in lulin)");
 
     // Jun Da's order: 人 7, 中 14, 大 17, 国 20, 长 109, 绿 1088.
     std::string order;
@@ -265,8 +284,9 @@ TEST(Combos, LinesGoToTheReadingTheWordUses) {
         return out;
     };
     const std::vector<const BuiltRecord*> chang = records_of("长");
-    EXPECT_EQ(owned_by(offset_of(chang[0])), std::vector<std::string>{padded(gb_of("长大") + " zhang3da4 to grow up")});
-    EXPECT_TRUE(owned_by(offset_of(chang[1])).empty());   // the vulgar 大长 is left out
+    EXPECT_EQ(owned_by(offset_of(chang[1])), std::vector<std::string>{padded(gb_of("长大") + " zhang3da4 to grow up")});
+    // The vulgar 大长 is left out.
+    EXPECT_EQ(owned_by(offset_of(chang[0])), std::vector<std::string>{padded(gb_of("长国") + " chang2guo2 long country")});
 
     EXPECT_EQ(owned_by(offset_of(records_of("中")[0])),
               std::vector<std::string>{padded(gb_of("中国") + " zhong1guo2 China")});
@@ -360,10 +380,143 @@ TEST(Sources, SimplifiedRadicalFormsAreKeptApartFromTheKangxiOnes) {
 TEST(Sources, MissingFilesAreReportedNotFatal) {
     Sources src;
     std::string err;
-    EXPECT_FALSE(load_sources({kFixture + "/no-such-dir", kFixture + "/npm"}, src, err));
+    EXPECT_FALSE(load_sources({kFixture + "/no-such-dir", kFixture + "/npm", ""}, src, err));
     EXPECT_NE(err.find("no-such-dir"), std::string::npos) << err;
     EXPECT_TRUE(parse_medians("{\"strokes\":[]}").empty());
     std::vector<Median> m = parse_medians("{\"medians\":[[[1,2],[3,-4]],[[5,6]]]}");
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0][1], std::make_pair(3.0, -4.0));
+}
+
+namespace {
+
+// A build of the fixture with a folder of reviewed lead senses.
+struct LeadBuild {
+    Sources src;
+    BuildReport report;
+    std::vector<BuiltRecord> records;
+};
+LeadBuild lead_build(const char* dir) {
+    LeadBuild b;
+    std::string err;
+    EXPECT_TRUE(load_sources({kFixture + "/unihan", kFixture + "/npm", kFixture + "/" + dir}, b.src, err)) << err;
+    b.records = build_records(b.src, fixture_medians, nullptr, b.report);
+    return b;
+}
+
+}  // namespace
+
+TEST(LeadSenses, EverySenseMustComeFromOneCedictGloss) {
+    const std::vector<std::string> guan = {"mountain pass", "to close; to shut; to turn off",
+                                           "to confine; to lock (sb) up"};
+    struct Case { const char* means; bool found; const char* bad; };
+    const Case cases[] = {
+        {"to close; to shut; to turn off; pass", true, ""},
+        {"To Close the Pass", false, "To Close the Pass"},   // words of two glosses in one sense
+        {"to close; to open", false, "to open"},             // an invented sense
+        {"to lock up; at; (-ing)", true, ""},                // small words alone ask nothing
+        {"pas", false, "pas"},                               // whole words, not prefixes
+    };
+    for (const Case& c : cases) {
+        std::string bad;
+        EXPECT_EQ(lead_senses_found(c.means, guan, &bad), c.found) << c.means;
+        if (!c.found) {
+            EXPECT_EQ(bad, c.bad) << c.means;
+        }
+    }
+}
+
+TEST(LeadSenses, ReviewedLinesComeBeforeTheRules) {
+    LeadBuild b = lead_build("lead-senses");
+    EXPECT_TRUE(b.report.errors.empty()) << b.report.errors[0];
+    std::vector<const BuiltRecord*> zhong, chang;
+    for (const BuiltRecord& r : b.records) {
+        if (r.cp == U'中') zhong.push_back(&r);
+        if (r.cp == U'长') chang.push_back(&r);
+    }
+    ASSERT_EQ(zhong.size(), 2u);
+    EXPECT_STREQ(zhong[1]->rec.char_means, "to win (a prize); to hit a target");
+    EXPECT_STREQ(zhong[0]->rec.char_means, records_of("中")[0]->rec.char_means);   // no line: the rules
+    // The words put cháng first; the reviewed lines put zhǎng first.
+    ASSERT_EQ(chang.size(), 2u);
+    EXPECT_STREQ(chang[0]->rec.char_pinyin, "zhang");
+    EXPECT_STREQ(chang[0]->rec.char_means, "chief; head; to grow");
+    EXPECT_STREQ(chang[1]->rec.char_pinyin, "chang");
+    EXPECT_STREQ(chang[1]->rec.char_means, "long; length; forte");
+    EXPECT_EQ(b.report.reviewed_chars, 2);
+    EXPECT_EQ(b.report.reviewed_records, 3);
+    EXPECT_EQ(b.report.reviewed_changed, 3);
+    EXPECT_EQ(b.report.readings_reordered, 1);
+}
+
+TEST(LeadSenses, LinesThatDriftFailTheBuild) {
+    LeadBuild b = lead_build("lead-bad");
+    const char* const expected[] = {
+        "10-bad.txt:3: 大 da4: \"to invent\" is in none",     // a sense CC-CEDICT does not give
+        "10-bad.txt:4: 长 chang2: \"long forte\" is in none", // words of two glosses
+        "10-bad.txt:5: 国 guo3: not a reading of the dictionary",
+        "10-bad.txt:7: 国 guo2: a second line",
+        "10-bad.txt:8: reading not lower-case",
+        "10-bad.txt:9: not CHAR<TAB>READING<TAB>MEANING",
+    };
+    std::string all;
+    for (const std::string& e : b.report.errors) all += e + "\n";
+    for (const char* e : expected) EXPECT_NE(all.find(e), std::string::npos) << e << "\nin:\n" << all;
+    EXPECT_EQ(b.report.errors.size(), std::size(expected)) << all;
+}
+
+namespace {
+
+// A one-character CC-CEDICT entry added to made-up sources.
+void add_entry(Sources& src, const char* ch, const char* reading, std::vector<std::string> senses) {
+    CedictEntry e{ch, ch, {reading}, std::move(senses), false};
+    src.cedict_single[utf8_decode(ch)[0]].push_back(src.cedict.size());
+    src.cedict_words[ch].push_back(src.cedict.size());
+    src.cedict.push_back(e);
+}
+
+}  // namespace
+
+TEST(Meaning, NoMainReadingIsLeftBlank) {
+    // Made-up sources: each character has no entry and no definition of the
+    // reading it gets, only one of the stand-ins.
+    Sources src;
+    add_entry(src, "骱", "xie4", {"joint of bones"});                     // an entry of another reading
+    src.traditional_form[U'锍'] = U'鋶';
+    src.definitions[U'鋶'] = "matte, a crude mixture of sulfides";   // the traditional form's definition
+    add_entry(src, "哌", "pai4", {"used in transliteration"});
+    CedictEntry word{"哌啶", "哌啶", {"pai4", "ding4"}, {"piperidine (chemistry) (loanword)"}, false};
+    src.cedict.push_back(word);
+    src.reading_use[U'哌']["pai4"] = {5, src.cedict.size() - 1, 5};   // its commonest word
+    struct Case { const char* ch; const char* reading; const char* want; };
+    const Case cases[] = {
+        {"骱", "jie4", "joint of bones"},
+        {"锍", "liu3", "matte, a crude mixture of sulfides"},
+        {"哌", "pai4", "piperidine (in paiding)"},
+    };
+    for (const Case& c : cases) {
+        Hanzi h;
+        h.cp = utf8_decode(c.ch)[0];
+        EXPECT_EQ(reading_meaning(h, {pinyin_from_number(c.reading)}, 0, src), c.want) << c.ch;
+    }
+}
+
+TEST(Meaning, ASurnameLeadsALineOfNamesOrOldSensesOnly) {
+    Sources src;
+    add_entry(src, "沈", "Shen3", {"surname Shen"});
+    add_entry(src, "沈", "shen3", {"(literary) juice"});
+    add_entry(src, "潘", "Pan1", {"surname Pan", "Pan (Greek god)"});
+    add_entry(src, "李", "Li3", {"surname Li"});
+    add_entry(src, "李", "li3", {"plum"});
+    struct Case { const char* ch; const char* reading; const char* want; };
+    const Case cases[] = {
+        {"沈", "shen3", "surname Shen; (literary) juice"},   // only a literary sense of its own
+        {"潘", "pan1", "surname Pan; Pan (Greek god)"},      // only a name's sense
+        {"李", "li3", "plum"},                               // a plain sense of its own leads
+    };
+    for (const Case& c : cases) {
+        Hanzi h;
+        h.cp = utf8_decode(c.ch)[0];
+        EXPECT_EQ(reading_meaning(h, {pinyin_from_number(c.reading)}, 0, src), c.want) << c.ch;
+    }
 }

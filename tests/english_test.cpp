@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finding by English (Alt-F): a word of the meaning, whole and case-blind; a
 // sense that is the word comes first, then a meaning that starts with it, then
-// the rest, each in database order.
+// the rest, each in database order; a record that names a radical comes last.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +32,13 @@ TEST(EnglishMatch, Cases) {
         {"to be fond of", "to be", 1},
         {"", "water", -1},
         {"water", "", -1},
+        // A sense that is the word after its particle is the word.
+        {"mountain pass; to close; to shut", "close", 0},
+        {"tree trunk; to do", "do", 0},
+        {"A Pass", "pass", 0},
+        {"the sun; day", "sun", 0},
+        {"to close down", "close", 2},
+        {"to the close", "close", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(english_match(c.meaning, std::strlen(c.meaning) + 1, c.word), c.want) << c.meaning << " / " << c.word;
@@ -81,7 +88,8 @@ TEST_F(English, TheFieldAndItsRoutes) {
 // The grid lists the tiers in order however the database orders them: each
 // record here comes after the ones of the tiers below it.
 TEST_F(English, TiersComeInOrder) {
-    const char* meanings[] = {"to draw water", "water caltrop", "firewater", "water; river", "caltrop seed"};
+    const char* meanings[] = {"Kangxi radical 85; water", "to draw water", "water caltrop", "firewater", "water; river",
+                              "caltrop seed"};
     std::vector<CharacterRecord> recs;
     for (const char* m : meanings)
         recs.push_back(make_record(85, 4, "shui", m, "3", "2534", uint16_t(0xB0A1 + recs.size())));
@@ -92,8 +100,8 @@ TEST_F(English, TiersComeInOrder) {
     write_combos({});
     struct Case { const char* word; std::vector<int> records; };
     const Case cases[] = {
-        {"water", {3, 1, 0}},   // a sense, then starts with it, then further on
-        {"caltrop", {4, 1}},    // starts with it, then further on
+        {"water", {4, 2, 1, 0}},   // a sense, then starts with it, then further on, the radical's name last
+        {"caltrop", {5, 2}},       // starts with it, then further on
     };
     for (const Case& c : cases) {
         find(c.word);

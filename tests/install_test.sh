@@ -301,9 +301,10 @@ reindex "no indexes" 1
 reindex "indexes that fit" 0
 for pair in tlsc.idx:6 tlrad.idx:6 tlpy.idx:14 tlgb.idx:8 tlcombos.dex:8; do
     f=${pair%:*} w=${pair#*:}
-    # One byte in the middle changed, the length kept.
+    # The first byte of the middle entry changed, the length kept (a byte
+    # after a pinyin's NUL would say nothing).
     cp "$rule/$f" "$tmp/good"
-    at=$(( $(size "$rule/$f") / 2 ))
+    at=$(( $(size "$rule/$f") / 2 / w * w ))
     byte=$(od -An -tu1 -j "$at" -N1 "$rule/$f" | tr -d ' ')
     printf "\\$(printf %03o $(( (byte + 1) % 256 )))" | dd of="$rule/$f" bs=1 seek="$at" conv=notrunc 2>/dev/null
     ! cmp -s "$tmp/good" "$rule/$f" || fail "$f was not changed for the test"

@@ -17,9 +17,10 @@ fail() { echo "FAIL: $*"; bad=1; }
 head -n 3 LICENSE | grep -q "GNU GENERAL PUBLIC LICENSE" && grep -q "Version 2, June 1991" LICENSE ||
     fail "LICENSE is not the GNU GPL version 2"
 
-# Files that carry another licence than the code's (and, below, the data
-# files of tools/lead-senses/).
+# Files that carry another licence than the code's.
 declare -A other=([ui/font8x16.inc]="GPL-2.0-only")
+# The reviewed lead senses are CC-CEDICT's, under its licence.
+lead_licence=CC-BY-SA-4.0
 checked=0
 while IFS= read -r f; do
     case $f in
@@ -29,8 +30,7 @@ while IFS= read -r f; do
     esac
     checked=$((checked + 1))
     want=${other[$f]:-GPL-2.0-or-later}
-    # The reviewed senses are made of CC-CEDICT's, and so under its licence.
-    [[ $f == tools/lead-senses/* ]] && want=CC-BY-SA-4.0
+    [[ $f == tools/lead-senses/*.txt ]] && want=$lead_licence
     if [[ $f == *.metainfo.xml ]]; then
         want=$(sed -n 's:.*<metadata_license>\(.*\)</metadata_license>.*:\1:p' "$f")
     fi

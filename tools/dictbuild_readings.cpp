@@ -26,6 +26,18 @@ bool reads_as(const CedictEntry& e, const std::string& pinyin) {
     return true;
 }
 
+std::string lower_ascii(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+// The reading Unihan's definition is of: kMandarin's first, else the first.
+size_t main_reading(const Hanzi& h, const std::vector<Pinyin>& readings) {
+    for (size_t k = 0; k < readings.size() && !h.mandarin.empty(); ++k)
+        if (same_reading(readings[k], pinyin_from_marks(h.mandarin[0]))) return k;
+    return 0;
+}
+
 void add_unique(std::vector<std::string>& to, const std::string& s) {
     if (!s.empty() && std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
 }
@@ -61,10 +73,22 @@ std::string reference_letters(const CedictReference& ref) {
     return out;
 }
 
+// A word's first clause and which word it is: "cheap (in pianyi)"; empty
+// when the word has no sense or not even one word of it fits.
+std::string word_sense(const EntrySenses& word, const std::string& letters) {
+    const std::vector<std::string>& from = word.plain.empty() ? word.marked : word.plain;
+    if (from.empty() || letters.empty() || letters.size() + 7 > kMeansWidth) return "";
+    std::string head = cut_text(from[0].substr(0, from[0].find(';')), kMeansWidth - 6 - letters.size());
+    return head.empty() ? "" : head + " (in " + letters + ")";
+}
+
 void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& out) {
     if (e.vulgar) out.vulgar = true;
     for (const std::string& raw : e.senses) {
         CleanSense c = clean_sense(raw);
+        if (depth == 0 && (c.kind == CleanSense::kPlain || c.kind == CleanSense::kMarked)) out.own = true;
+        if (depth == 0 && c.kind == CleanSense::kReference && lower_ascii(raw).find("variant of ") != std::string::npos)
+            out.variant = true;
         if (c.kind == CleanSense::kPlain) add_unique(out.plain, c.text);
         if (c.kind == CleanSense::kMarked) add_unique(out.marked, c.text);
         if (c.kind != CleanSense::kReference || depth >= 2) continue;
@@ -79,12 +103,9 @@ void collect(const CedictEntry& e, const Sources& src, int depth, EntrySenses& o
                 for (const std::string& s : t.marked) add_unique(out.marked, s);
             } else {
                 // "used in 便宜[pian2 yi5]": the word's first clause, and which word.
-                const std::vector<std::string>& from = t.plain.empty() ? t.marked : t.plain;
-                std::string letters = reference_letters(c.ref);
-                if (from.empty() || letters.empty()) continue;
-                std::string head = cut_text(from[0].substr(0, from[0].find(';')), kMeansWidth - 6 - letters.size());
+                std::string head = word_sense(t, reference_letters(c.ref));
                 if (head.empty()) continue;
-                add_unique(out.plain, head + " (in " + letters + ")");
+                add_unique(out.plain, head);
             }
             break;   // one entry of the referred word is enough
         }
@@ -139,7 +160,7 @@ EntrySenses entry_senses(const CedictEntry& e, const Sources& src) {
     return out;
 }
 
-std::vector<Pinyin> reading_candidates(const Hanzi& h) {
+std::vector<Pinyin> reading_candidates(const Hanzi& h, const Sources& src) {
     std::vector<Pinyin> out;
     auto add = [&](const std::string& marked) {
         Pinyin p = pinyin_from_marks(marked);
@@ -155,54 +176,146 @@ std::vector<Pinyin> reading_candidates(const Hanzi& h) {
     } else {
         for (const std::string& m : h.mandarin) add(m);
     }
-    // Most used first: kHanyuPinlu's counts, then kMandarin's reading, then
-    // the order of the source.
     auto count = [&](const Pinyin& p) {
         long n = 0;
         for (const auto& [m, c] : h.pinlu)
             if (same_reading(pinyin_from_marks(m), p)) n = c;
         return n;
     };
+    // The character written alone is counted for its commonest spoken reading.
+    const Pinyin* spoken = nullptr;
+    for (const Pinyin& p : out)
+        if (!spoken || count(p) > count(*spoken)) spoken = &p;
+    const Pinyin alone = spoken ? *spoken : Pinyin{};
+    auto single = src.word_freq.find(utf8_encode(h.cp));
+    const long alone_freq = single == src.word_freq.end() ? 0 : single->second;
+    auto use = [&](const Pinyin& p) {
+        long n = same_reading(p, alone) ? alone_freq : 0;
+        auto c = src.reading_use.find(h.cp);
+        if (c == src.reading_use.end()) return n;
+        auto r = c->second.find(p.letters + p.tone);
+        return r == c->second.end() ? n : n + r->second.freq;
+    };
     auto mandarin = [&](const Pinyin& p) { return !h.mandarin.empty() && same_reading(pinyin_from_marks(h.mandarin[0]), p); };
     std::stable_sort(out.begin(), out.end(), [&](const Pinyin& a, const Pinyin& b) {
+        long ua = use(a), ub = use(b);
+        if (ua != ub) return ua > ub;
         long ca = count(a), cb = count(b);
         if (ca != cb) return ca > cb;
         return mandarin(a) && !mandarin(b);
     });
+    // A neutral suffix reading the standard leaves out but speech counts and
+    // the dictionary defines (子 zi5, "noun suffix").
+    auto entries = src.cedict_single.find(h.cp);
+    for (const auto& [m, c] : h.pinlu) {
+        Pinyin p = pinyin_from_marks(m);
+        if (p.tone != '5' || entries == src.cedict_single.end()) continue;
+        bool defined = std::any_of(entries->second.begin(), entries->second.end(), [&](size_t idx) {
+            const CedictEntry& e = src.cedict[idx];
+            return !is_name(e) && e.syllables.size() == 1 && same_reading(pinyin_from_number(e.syllables[0]), p);
+        });
+        if (defined && std::none_of(out.begin(), out.end(), [&](const Pinyin& o) { return same_reading(o, p); }))
+            out.push_back(p);
+    }
     return out;
 }
 
 std::vector<Reading> common_readings(const Hanzi& h, const std::vector<Pinyin>& candidates, const Sources& src) {
+    // The reviewed lines of this character, by reading.
+    std::vector<const LeadSense*> reviewed(candidates.size(), nullptr);
+    std::vector<size_t> line(candidates.size(), src.lead.size());
+    for (size_t k = 0; k < src.lead.size(); ++k)
+        for (size_t i = 0; i < candidates.size(); ++i)
+            if (src.lead[k].cp == h.cp && same_reading(src.lead[k].pinyin, candidates[i]) && !reviewed[i])
+                reviewed[i] = &src.lead[k], line[i] = k;
     std::vector<Reading> keep;
+    std::vector<size_t> from;
     // The main reading always; another only with a meaning of its own, so no
     // record is an empty copy of the character.
     for (size_t i = 0; i < candidates.size(); ++i) {
         Reading r{candidates[i], "", false};
         r.means = reading_meaning(h, candidates, i, src, &r.shortened);
-        if (i == 0 || !r.means.empty()) keep.push_back(std::move(r));
+        if (reviewed[i]) {
+            r.changed = r.means != reviewed[i]->means;
+            r.means = reviewed[i]->means;
+            r.reviewed = true;
+            r.shortened = false;
+        }
+        if (i == main_reading(h, candidates) || !r.means.empty()) keep.push_back(std::move(r)), from.push_back(i);
     }
-    return keep;
+    // The reviewed readings take the places they hold in the order of their
+    // lines, so the files decide between the readings they name; the others
+    // keep their places.
+    std::vector<size_t> places, lines;
+    for (size_t k = 0; k < keep.size(); ++k)
+        if (keep[k].reviewed) places.push_back(k), lines.push_back(k);
+    std::stable_sort(lines.begin(), lines.end(), [&](size_t a, size_t b) { return line[from[a]] < line[from[b]]; });
+    std::vector<Reading> out = keep;
+    for (size_t k = 0; k < places.size(); ++k) out[places[k]] = keep[lines[k]];
+    return out;
 }
 
 std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings, size_t i, const Sources& src,
                             bool* shortened) {
     std::vector<std::string> plain, marked;
     const std::vector<RankedEntry> entries = entries_for(h.cp, readings, i, src);
+    // A character with a meaning of its own never takes a variant's: 视 is
+    // "to look at", not 眎's "to show".
+    const bool own = std::any_of(entries.begin(), entries.end(),
+                                 [](const RankedEntry& e) { return e.second.own && !is_name(*e.first); });
+    bool common_plain = false;   // a plain sense that is no name's
     for (const auto& [e, s] : entries) {
+        if (own && !s.own && s.variant) continue;
+        if (!is_name(*e) && !s.plain.empty()) common_plain = true;
         for (const std::string& p : s.plain) add_unique(plain, p);
         for (const std::string& m : s.marked) add_unique(marked, m);
     }
+    // A reading the dictionary gives only as "also pr. [shou2]" of another
+    // has that entry's senses.
+    const Pinyin& r = readings[i];
+    auto single = src.cedict_single.find(h.cp);
+    if (plain.empty() && marked.empty() && single != src.cedict_single.end())
+        for (size_t idx : single->second) {
+            const CedictEntry& e = src.cedict[idx];
+            if (is_name(e)) continue;
+            bool also = false;
+            for (const std::string& raw : e.senses) {
+                size_t at = raw.find("also pr. [");
+                if (at == std::string::npos) continue;
+                size_t end = raw.find(']', at);
+                if (end != std::string::npos && raw.find(' ', at + 10) > end &&
+                    same_reading(pinyin_from_number(raw.substr(at + 10, end - at - 10)), r))
+                    also = true;
+            }
+            if (!also) continue;
+            EntrySenses s = entry_senses(e, src);
+            for (const std::string& p : s.plain) add_unique(plain, p);
+            for (const std::string& m : s.marked) add_unique(marked, m);
+        }
+    // A character whose plain senses are all of names (蒋 "Chiang Kai-shek"),
+    // or whose own senses are all literary or archaic (沈 "(literary) juice"),
+    // says first that it is a surname.
+    std::string surname;
+    for (const auto& [e, senses] : entries)
+        for (const std::string& raw : e->senses) {
+            std::string t = plain_latin(raw);
+            if (surname.empty() && t.rfind("surname ", 0) == 0 && t.find_first_of("[|;(") == std::string::npos)
+                surname = t;
+        }
+    if (!surname.empty() && surname.size() < kMeansWidth &&
+        ((!plain.empty() && !common_plain) || (plain.empty() && !marked.empty())))
+        plain.insert(plain.begin(), surname);
     plain.insert(plain.end(), marked.begin(), marked.end());
     std::string out = join_senses(plain, kMeansWidth);
     if (shortened) *shortened = !plain.empty() && out.compare(0, plain[0].size(), plain[0]) != 0;
     if (!out.empty()) return out;
     // Unihan's definition, for the main reading or a character of one reading.
     std::vector<std::string> def = usable_senses({h.definition});
-    if ((i == 0 || readings.size() == 1) && !def.empty()) out = join_senses(def, kMeansWidth);
+    const bool main = i == main_reading(h, readings) || readings.size() == 1;
+    if (main && !def.empty()) out = join_senses(def, kMeansWidth);
     if (!out.empty()) return out;
     // Unihan defines some simplified forms only under their traditional form.
-    auto single = src.cedict_single.find(h.cp);
-    if ((i == 0 || readings.size() == 1) && single != src.cedict_single.end())
+    if (main && single != src.cedict_single.end())
         for (size_t idx : single->second) {
             std::u32string trad = utf8_decode(src.cedict[idx].traditional);
             auto it = trad.size() == 1 ? src.definitions.find(trad[0]) : src.definitions.end();
@@ -211,12 +324,49 @@ std::string reading_meaning(const Hanzi& h, const std::vector<Pinyin>& readings,
             if (!t.empty()) return join_senses(t, kMeansWidth);
         }
     // A character used only as a surname says so.
-    if (i == 0 || readings.size() == 1)
+    if (main)
         for (const auto& [e, senses] : entries)
             for (const std::string& raw : e->senses) {
                 std::string s = plain_latin(raw);
                 if (s.rfind("surname ", 0) == 0 && s.find_first_of("[|") == std::string::npos)
                     return cut_text(s, kMeansWidth);
             }
+    // The main reading is never blank: the traditional form's definition,
+    // then a one-character entry of any reading (骱 jie: xie4's "joint of bones").
+    if (main) {
+        auto trad = src.traditional_form.find(h.cp);
+        auto def_of = trad == src.traditional_form.end() ? src.definitions.end() : src.definitions.find(trad->second);
+        if (def_of != src.definitions.end()) {
+            std::vector<std::string> t = usable_senses({def_of->second});
+            if (!t.empty() && !(out = join_senses(t, kMeansWidth)).empty()) return out;
+        }
+        if (single != src.cedict_single.end())
+            for (size_t idx : single->second) {
+                std::vector<std::string> t = usable_senses(src.cedict[idx].senses);
+                if (!t.empty() && !(out = join_senses(t, kMeansWidth)).empty()) return out;
+            }
+    }
+    // A common character's reading that only its words use: the commonest
+    // of them says what it is (答 da1: "to answer (in daying)"); so does any
+    // character's main reading that nothing else defines.
+    auto rank = src.junda_rank.find(h.cp);
+    auto use = src.reading_use.find(h.cp);
+    const bool common = rank != src.junda_rank.end() && rank->second <= 3000;
+    if ((main || common) && use != src.reading_use.end()) {
+        // The reading's own words; for the main reading, any word.
+        const Sources::ReadingUse* best = nullptr;
+        auto w = use->second.find(r.letters + r.tone);
+        if (w != use->second.end() && w->second.word != size_t(-1)) best = &w->second;
+        if (main && !best)
+            for (const auto& [reading, u] : use->second)
+                if (u.word != size_t(-1) && (!best || u.word_freq > best->word_freq)) best = &u;
+        if (best) {
+            const CedictEntry& word = src.cedict[best->word];
+            std::string letters;
+            for (const std::string& syl : word.syllables) letters += pinyin_from_number(syl).letters;
+            std::replace(letters.begin(), letters.end(), 'v', 'u');   // as references are named
+            return word_sense(entry_senses(word, src), letters);
+        }
+    }
     return "";
 }

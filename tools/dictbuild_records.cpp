@@ -7,6 +7,10 @@
 #include "tools/dictbuild.h"
 #include "tools/utf8.h"
 
+namespace {
+bool same_pinyin(const Pinyin& a, const Pinyin& b) { return a.letters == b.letters && a.tone == b.tone; }
+}  // namespace
+
 std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians_of, void* ctx,
                                        BuildReport& report) {
     // Most frequent first by Jun Da's rank; characters it does not list follow
@@ -57,9 +61,25 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
             report.notes.push_back(utf8_encode(h->cp) + ": more than 34 strokes; found by count only");
             seq.resize(34);
         }
-        const std::vector<Pinyin> candidates = reading_candidates(*h);
+        const std::vector<Pinyin> candidates = reading_candidates(*h, src);
         std::vector<Reading> readings = common_readings(*h, candidates, src);
         report.readings_dropped += int(candidates.size() - readings.size());
+        bool reviewed = false;
+        for (const Reading& r : readings) {
+            if (!r.reviewed) continue;
+            reviewed = true;
+            ++report.reviewed_records;
+            if (r.changed) ++report.reviewed_changed;
+        }
+        if (reviewed) ++report.reviewed_chars;
+        // The first reading the rules would give, against the one the reviewed lines give.
+        for (const Pinyin& c : candidates) {
+            auto kept = std::find_if(readings.begin(), readings.end(),
+                                     [&](const Reading& r) { return same_pinyin(r.pinyin, c); });
+            if (kept == readings.end()) continue;
+            if (kept != readings.begin()) ++report.readings_reordered;
+            break;
+        }
         if (readings.empty()) readings.push_back(Reading{});
         ++report.readings_per_char[int(readings.size())];
         if (readings.size() > 1) {
@@ -88,5 +108,7 @@ std::vector<BuiltRecord> build_records(const Sources& src, MediansLookup medians
         }
     }
     report.records = int(out.size());
+    std::vector<std::string> errors = check_lead_senses(src, out);
+    report.errors.insert(report.errors.end(), errors.begin(), errors.end());
     return out;
 }

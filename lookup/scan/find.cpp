@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "data/fileio.h"
 #include "data/streams.h"
@@ -220,17 +221,35 @@ int english_match(const char* meaning, size_t size, const char* word) {
         while (b > 0 && meaning[b - 1] == ' ') --b;
         while (e < m && meaning[e] == ' ') ++e;
         if ((b == 0 || meaning[b - 1] == ';') && (e == m || meaning[e] == ';')) return 0;
+        // "to close", "a pass", "the sun": a sense that is the word with its
+        // particle is the word too.
+        if (e == m || meaning[e] == ';') {
+            size_t s0 = b;
+            while (s0 > 0 && meaning[s0 - 1] != ';') --s0;
+            while (s0 < b && meaning[s0] == ' ') ++s0;
+            std::string lead(meaning + s0, b - s0);
+            for (char& c : lead) c = lower(c);
+            if (lead == "to" || lead == "a" || lead == "an" || lead == "the") return 0;
+        }
         const int where = at == 0 ? 1 : 2;
         if (best < 0 || where < best) best = where;
     }
     return best;
 }
 
+bool radical_name(const char* meaning, size_t size) {
+    const size_t m = strnlen(meaning, size);
+    std::string low(meaning, m);
+    for (char& c : low) c = lower(c);
+    return low.rfind("kangxi radical", 0) == 0 || low.find("radical number") != std::string::npos ||
+           low.find("radical in chinese characters") != std::string::npos;
+}
+
 bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out) {
-    std::vector<RecordOffset> tiers[3];
+    std::vector<RecordOffset> tiers[4];
     const bool whole = each_record(database, [&](RecordOffset offset, const CharacterRecord& r) {
         const int where = english_match(r.char_means, sizeof r.char_means, word);
-        if (where >= 0) tiers[where].push_back(offset);
+        if (where >= 0) tiers[radical_name(r.char_means, sizeof r.char_means) ? 3 : where].push_back(offset);
     });
     for (const auto& tier : tiers) out.insert(out.end(), tier.begin(), tier.end());
     return whole;

@@ -64,13 +64,17 @@ struct NearMatch {
 };
 // How an English word or phrase stands in a meaning, case-insensitive, as a
 // whole word (not inside a longer one): 0 one of the meaning's senses
-// (separated by ';') is the word itself, 1 the meaning starts with it, 2 it
+// (separated by ';') is the word itself, or the word after "to", "a", "an"
+// or "the" ("to close" for close), 1 the meaning starts with it, 2 it
 // stands further on, -1 not at all. The meaning is read no further than size
 // bytes.
 int english_match(const char* meaning, size_t size, const char* word);
+// Whether a meaning names a radical rather than a word: it starts "Kangxi
+// radical" or says "radical number" or "radical in Chinese characters".
+bool radical_name(const char* meaning, size_t size);
 // Every record whose meaning holds the word, by english_match (a sense that is
-// the word first, then a meaning that starts with it, then the others), each
-// group in database order. Reads the database from its start; false when it
+// the word first, then a meaning that starts with it, then the others, the
+// records that name a radical last), each group in database order. Reads the database from its start; false when it
 // could not be read to its end.
 bool scan_english(FILE* database, const char* word, std::vector<RecordOffset>& out);
 
