@@ -167,17 +167,18 @@ TEST(BundledDictionary, CompoundLinesHoldOnlyWholeGbCodes) {
 }
 
 // What a learner looks up first: every reading with its tone and the
-// meaning of that reading, the everyday sense before the rare one.
+// meaning of that reading, the everyday sense before the rare one (most of
+// them as the reviewed lead senses of tools/lead-senses/ give them).
 TEST(BundledDictionary, CommonCharactersReadAsALearnerExpects) {
     struct Case { const char* hanzi; const char* pinyin; char tone; const char* meaning_starts; };
     const Case cases[] = {
         {"好", "hao", '3', "good"},         {"好", "hao", '4', "to be fond of"},
-        {"为", "wei", '4', "because of"},   {"为", "wei", '2', "as"},
-        {"的", "de", '5', "of"},            {"的", "di", '4', "bull's-eye"},
-        {"山", "shan", '1', "mountain"},    {"门", "men", '2', "gate; door"},
-        {"后", "hou", '4', "back; behind"}, {"当", "dang", '1', "to be"},
-        {"长", "chang", '2', "long"},       {"长", "zhang", '3', "chief"},
-        {"罗", "luo", '2', "gauze"},        {"迹", "ji", '4', "trace"},
+        {"为", "wei", '4', "for; because of"},   {"为", "wei", '2', "as"},
+        {"的", "de", '5', "of"},            {"的", "di", '4', "target; bull's-eye"},
+        {"山", "shan", '1', "mountain"},    {"门", "men", '2', "door; gate"},
+        {"后", "hou", '4', "after; later"}, {"当", "dang", '1', "to act as; to be"},
+        {"长", "chang", '2', "long"},       {"长", "zhang", '3', "to grow; chief"},
+        {"罗", "luo", '2', "to collect"},        {"迹", "ji", '4', "trace"},
         {"子", "zi", '3', "son; child"},    {"便", "pian", '2', "cheap (in pianyi)"},
     };
     for (const Case& c : cases) {
