@@ -187,14 +187,19 @@ bool tl_sync(FILE* f) {
     return true;
 }
 
-bool tl_sync_directory() {
-    if (injected_failure()) return false;
+bool tl_sync_directory_quietly() {
     const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = fsync(fd) == 0 || errno == EINVAL;
     const int cause = errno;
     close(fd);
     errno = cause;
+    return ok;
+}
+
+bool tl_sync_directory() {
+    if (injected_failure()) return false;
+    const bool ok = tl_sync_directory_quietly();
     if (ok && on_directory_synced) on_directory_synced();
     return ok;
 }

@@ -37,6 +37,9 @@ bool tl_sync(FILE* f);
 // there outlasts a crash; file systems that cannot sync a directory (EINVAL)
 // keep such changes anyway.
 bool tl_sync_directory();
+// The same, for writes of no consequence to the data (the index stamp): not an
+// operation of the fault injector, and not told to the sync observer.
+bool tl_sync_directory_quietly();
 // rename and unlink of a name in the data directory; a name that is already
 // gone counts as removed.
 bool tl_rename(const char* from, const char* to);

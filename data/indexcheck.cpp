@@ -340,14 +340,6 @@ std::vector<std::string> stale_indexes() {
 // describes (inode, length, time), so a stamp lost or left stale by a failed
 // write or a crash costs a comparison, never a wrong answer. Its writes are
 // therefore neither reported nor operations of the fault injector.
-static bool sync_directory_quietly() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
-}
-
 bool write_index_stamp(int max_wait_ms) {
     drop_index_stamp();
     const Now now = look_now("");
@@ -384,11 +376,11 @@ bool write_index_stamp(int max_wait_ms) {
         unlink(temp);
         return false;
     }
-    return sync_directory_quietly();
+    return tl_sync_directory_quietly();
 }
 
 void drop_index_stamp() {
-    if (unlink(kStampName) == 0) sync_directory_quietly();
+    if (unlink(kStampName) == 0) tl_sync_directory_quietly();
 }
 
 void index_stamp_after_save(bool complete) {

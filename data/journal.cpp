@@ -14,6 +14,7 @@
 #include "data/fileio.h"
 #include "data/indexcheck.h"
 #include "data/lock.h"
+#include "data/streams.h"
 
 namespace {
 
@@ -415,6 +416,9 @@ long commit_end_operation() { return commit_end; }
 SaveResult save_commit(SaveFailed on_failure) {
     const SaveResult result = commit_planned(on_failure);
     commit_end = tl_operation_count();
+    // Whatever was written, the program's streams read the files as they are
+    // now: the commit wrote through descriptors of its own.
+    if (result != SAVE_NOTHING) refresh_data_files();
     return result;
 }
 

@@ -47,7 +47,8 @@ enum SaveResult {
 };
 // Makes the planned writes in the order planned. Every write the program
 // makes to the dictionary goes through here, and only while this process
-// holds the dictionary's lock (data/lock.h).
+// holds the dictionary's lock (data/lock.h). Afterwards every stream of
+// data/streams.h reads the files as the commit left them.
 SaveResult save_commit(SaveFailed on_failure);
 
 // True while a journal could not be undone (a roll-back failed, or the one

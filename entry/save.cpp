@@ -306,9 +306,6 @@ void commit_save() {
         return;
     }
     const SaveResult result = save_commit(report_commit_failure);
-    // Whatever was written, every stream reads the files as they are now:
-    // the save wrote through descriptors of its own.
-    if (result != SAVE_NOTHING) refresh_data_files();
     switch (result) {
     case SAVE_LOCKED:
         // Another copy may have saved since this one read the files: writing
@@ -402,7 +399,6 @@ void start_combos_file() {
     plan_header(0);
     // Nothing is lost if this fails: the first word added writes the header.
     save_commit(nullptr);
-    refresh_data_files();
 }
 
 void save_reset() {
