@@ -23,11 +23,6 @@
 
 namespace {
 
-// A seek or read of the stroke-order scan failed (its report has no room
-// for more than this).
-bool stroke_scan_failed;
-
-
 constexpr char kUsage[] =
     "Usage: tlfind [-d DIR] [--limit N] LOOKUP\n"
     "Runs the lookups of the tarnelo dictionary in a terminal; never writes to it.\n"
@@ -428,10 +423,7 @@ int tlfind_run(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
     case STROKES:
         if (!open_index(files, INDEX_SC, err)) return TLFIND_TROUBLE;
-        stroke_scan_failed = false;
-        scan_stroke_order(files.index, records, files.database, o.value.c_str(), found,
-                          [](bool) { stroke_scan_failed = true; });
-        if (stroke_scan_failed) end = SCAN_FAILED;
+        end = scan_stroke_order(files.index, records, files.database, o.value.c_str(), found, nullptr);
         break;
     case NEAREST: {
         std::vector<NearMatch> near;

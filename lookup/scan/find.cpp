@@ -156,13 +156,18 @@ ScanEnd scan_gbcode(FILE* index, long records, const uint8_t* code, std::vector<
                               [&](const GbIndexEntry& e) { return size_t(((load4(&e) ^ key4) & mask4) == 0); });
 }
 
-void scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
-                       std::vector<RecordOffset>& out, SeekFailed on_seek_failed) {
+ScanEnd scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
+                          std::vector<RecordOffset>& out, SeekFailed on_seek_failed) {
     char drawn[35] = {};
     std::strncpy(drawn, sequence, sizeof drawn - 1);
     const int16_t count = int16_t(std::strlen(drawn));
-    if (!tl_seek(index, 0) && on_seek_failed) on_seek_failed(true);
-    if (count == 0) return;
+    bool failed = false;
+    auto fail = [&](bool of_index) {
+        failed = true;
+        if (on_seek_failed) on_seek_failed(of_index);
+    };
+    if (!tl_seek(index, 0)) fail(true);
+    if (count == 0) return failed ? SCAN_FAILED : SCAN_COMPLETE;
     // The database's length once; each candidate is then one positioned read.
     const int64_t length = std::max<int64_t>(0, tl_size(database));
     const bool whole = each_entry<StrokeIndexEntry>(index, records, [&](const StrokeIndexEntry& e) {
@@ -172,13 +177,14 @@ void scan_stroke_order(FILE* index, long records, FILE* database, const char* se
         // whole one: neither is ever a match.
         CharacterRecord record;
         const RecordRead got = read_record(database, at, record, length);
-        if (got == RECORD_SEEK_FAILED && on_seek_failed) on_seek_failed(false);
+        if (got == RECORD_SEEK_FAILED) fail(false);
         if (got != RECORD_READ) return;
         // Bounded: a damaged record may lack its NUL; drawn never does, so
         // 35 bytes always decide.
         if (std::strncmp(record.char_strokes, drawn, sizeof drawn) == 0) out.push_back(at);
     });
-    if (!whole && on_seek_failed) on_seek_failed(true);
+    if (!whole) fail(true);
+    return failed ? SCAN_FAILED : SCAN_COMPLETE;
 }
 
 namespace {

@@ -36,9 +36,11 @@ ScanEnd scan_stroke_count(FILE* index, long records, int16_t count, std::vector<
 ScanEnd scan_gbcode(FILE* index, long records, const uint8_t* code, std::vector<RecordOffset>& out);
 // The records whose stroke count is the sequence's length and whose stored
 // sequence equals it. An offset that names no record, or a record that cannot
-// be read whole, is never a match.
-void scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
-                       std::vector<RecordOffset>& out, SeekFailed on_seek_failed);
+// be read whole, is never a match. SCAN_FAILED when a seek or read of the
+// index or of a record failed (each also reported to on_seek_failed, which
+// may be null); the scan goes on after each.
+ScanEnd scan_stroke_order(FILE* index, long records, FILE* database, const char* sequence,
+                          std::vector<RecordOffset>& out, SeekFailed on_seek_failed);
 
 // ---- Nearest stroke orders -----------------------------------------------------
 // The cost of drawing a sequence for a stored one: a weighted edit distance in
