@@ -46,16 +46,39 @@ void start_results() {
     cells.clear();
 }
 
+// The GB code of each match comes from tlgb.idx, whose entry k describes
+// record k: one read of the entries that span the matches, where a record
+// read per match would cost a system call each (tens of thousands on a large
+// dictionary). An entry that does not name its record (a stale or damaged
+// index) is checked against the record itself.
+std::vector<GbIndexEntry> gb_entries;  // kept between searches, as all_matches
+
 void make_cells() {
     cells.clear();
+    if (all_matches.empty()) return;
+    const auto [low, high] = std::minmax_element(all_matches.begin(), all_matches.end());
+    const int64_t first = std::max<int64_t>(0, record_number(*low)), last = std::max<int64_t>(first, record_number(*high));
+    gb_entries.resize(size_t(last - first + 1));
+    const long got = tl_pread(xgbidxptr, gb_entries.data(), gb_entries.size() * sizeof(GbIndexEntry),
+                              first * int64_t(sizeof(GbIndexEntry)));
+    const int64_t have = got < 0 ? 0 : got / long(sizeof(GbIndexEntry));
     std::vector<bool> seen(1 << 16);
     const int64_t length = tl_size(xcharfileptr);
     CharacterRecord r;
     for (RecordOffset offset : all_matches) {
-        if (read_record(xcharfileptr, offset, r, length) == RECORD_READ && r.gbcode[0] != 0) {
-            const size_t code = size_t(r.gbcode[0]) << 8 | r.gbcode[1];
-            if (seen[code]) continue;
-            seen[code] = true;
+        const int64_t k = int64_t(record_number(offset)) - first;
+        uint8_t code[2] = {0, 0};
+        if (k >= 0 && k < have && gb_entries[size_t(k)].coffset == offset) {
+            code[0] = gb_entries[size_t(k)].gbcode[0];
+            code[1] = gb_entries[size_t(k)].gbcode[1];
+        } else if (read_record(xcharfileptr, offset, r, length) == RECORD_READ) {
+            code[0] = uint8_t(r.gbcode[0]);
+            code[1] = uint8_t(r.gbcode[1]);
+        }
+        if (code[0] != 0) {
+            const size_t c = size_t(code[0]) << 8 | code[1];
+            if (seen[c]) continue;
+            seen[c] = true;
         }
         cells.push_back(offset);
     }
@@ -273,4 +296,6 @@ void search_reset() {
     all_matches.shrink_to_fit();
     cells.clear();
     cells.shrink_to_fit();
+    gb_entries.clear();
+    gb_entries.shrink_to_fit();
 }
